@@ -1,0 +1,209 @@
+#include "testing/zx81_builder.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace zxtest {
+namespace {
+
+constexpr int kFileBase = 16393;
+constexpr int kProgStart = 16509;
+
+const std::map<std::string, std::uint8_t>& TokenCodes() {
+  static const std::map<std::string, std::uint8_t> codes = [] {
+    std::map<std::string, std::uint8_t> m;
+    const char* functions[] = {"RND", "INKEY$", "PI"};
+    for (int i = 0; i < 3; ++i)
+      m[functions[i]] = static_cast<std::uint8_t>(64 + i);
+    const char* keywords[] = {
+        "\"\"",   "AT",    "TAB",    "?",      "CODE",  "VAL",   "LEN",   "SIN",  "COS",  "TAN",
+        "ASN",    "ACS",   "ATN",    "LN",     "EXP",   "INT",   "SQR",   "SGN",  "ABS",  "PEEK",
+        "USR",    "STR$",  "CHR$",   "NOT",    "**",    "OR",    "AND",   "<=",   ">=",   "<>",
+        "THEN",   "TO",    "STEP",   "LPRINT", "LLIST", "STOP",  "SLOW",  "FAST", "NEW",  "SCROLL",
+        "CONT",   "DIM",   "REM",    "FOR",    "GOTO",  "GOSUB", "INPUT", "LOAD", "LIST", "LET",
+        "PAUSE",  "NEXT",  "POKE",   "PRINT",  "PLOT",  "RUN",   "SAVE",  "RAND", "IF",   "CLS",
+        "UNPLOT", "CLEAR", "RETURN", "COPY"};
+    static_assert(sizeof keywords / sizeof keywords[0] == 64);
+    for (int i = 0; i < 64; ++i) {
+      if (i == 3)
+        continue;  // 195 has no keyword
+      m[keywords[i]] = static_cast<std::uint8_t>(192 + i);
+    }
+    return m;
+  }();
+  return codes;
+}
+
+int CharacterCode(char c) {
+  if (c == ' ')
+    return 0;
+  if (c == '"')
+    return 11;
+  const std::string signs = "$:?()><=+-*/;,.";
+  auto at = signs.find(c);
+  if (at != std::string::npos)
+    return 13 + static_cast<int>(at);
+  if (c >= '0' && c <= '9')
+    return 28 + (c - '0');
+  if (c >= 'A' && c <= 'Z')
+    return 38 + (c - 'A');
+  return -1;
+}
+
+void PutWord(Bytes& image, std::size_t offset, std::uint16_t value) {
+  image[offset] = static_cast<std::uint8_t>(value & 0xFF);
+  image[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+Bytes Zx81Number(double value) {
+  if (value == 0)
+    return Bytes(5, 0);
+  int exponent = 0;
+  const double mantissa = std::frexp(std::fabs(value), &exponent);  // 0.5 <= m < 1
+  std::uint32_t bits = static_cast<std::uint32_t>(std::ldexp(mantissa, 32));
+  bits &= 0x7FFFFFFFu;  // the top bit is always 1 and carries the sign instead
+  if (value < 0)
+    bits |= 0x80000000u;
+  return {static_cast<std::uint8_t>(exponent + 128), static_cast<std::uint8_t>(bits >> 24),
+          static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
+          static_cast<std::uint8_t>(bits)};
+}
+
+Bytes Zx81Codes(std::string_view d) {
+  Bytes codes;
+  std::size_t i = 0;
+  auto fail = [&](const std::string& why) {
+    throw std::invalid_argument("line description \"" + std::string(d) + "\": " + why);
+  };
+  while (i < d.size()) {
+    const char c = d[i];
+    if (c == '{') {
+      const auto end = d.find('}', i + 2);
+      if (end == std::string_view::npos)
+        fail("unclosed {");
+      const std::string name(d.substr(i + 1, end - i - 1));
+      auto it = TokenCodes().find(name);
+      if (it == TokenCodes().end())
+        fail("unknown token {" + name + "}");
+      codes.push_back(it->second);
+      i = end + 1;
+    } else if (c == '[') {
+      const auto end = d.find(']', i);
+      if (end == std::string_view::npos)
+        fail("unclosed [");
+      const std::string text(d.substr(i + 1, end - i - 1));
+      for (char digit : text) {
+        const int code = CharacterCode(digit);
+        if (code < 0)
+          fail("bad number " + text);
+        codes.push_back(static_cast<std::uint8_t>(code));
+      }
+      codes.push_back(126);
+      const Bytes number = Zx81Number(std::strtod(text.c_str(), nullptr));
+      codes.insert(codes.end(), number.begin(), number.end());
+      i = end + 1;
+    } else if (c == '%') {
+      if (i + 1 >= d.size())
+        fail("% at the end");
+      const int code = CharacterCode(d[i + 1]);
+      if (code < 0)
+        fail(std::string("no inverse of ") + d[i + 1]);
+      codes.push_back(static_cast<std::uint8_t>(code + 128));
+      i += 2;
+    } else if (c == '#' && i + 1 < d.size() && d[i + 1] == '(') {
+      const auto end = d.find(')', i);
+      if (end == std::string_view::npos)
+        fail("unclosed #(");
+      const int code = std::atoi(std::string(d.substr(i + 2, end - i - 2)).c_str());
+      if (code < 0 || code > 255)
+        fail("raw code out of range");
+      codes.push_back(static_cast<std::uint8_t>(code));
+      i = end + 1;
+    } else {
+      const int code = CharacterCode(c);
+      if (code < 0)
+        fail(std::string("no ZX81 character for '") + c + "'");
+      codes.push_back(static_cast<std::uint8_t>(code));
+      ++i;
+    }
+  }
+  return codes;
+}
+
+Bytes Zx81LineBytes(std::uint16_t number, std::string_view description) {
+  const Bytes body = Zx81Codes(description);
+  const std::size_t length = body.size() + 1;
+  Bytes line = {static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+                static_cast<std::uint8_t>(length & 0xFF),
+                static_cast<std::uint8_t>((length >> 8) & 0xFF)};
+  line.insert(line.end(), body.begin(), body.end());
+  line.push_back(118);
+  return line;
+}
+
+Bytes Zx81ProgramImage(const std::vector<Zx81Line>& lines) {
+  Bytes area;
+  for (const Zx81Line& line : lines) {
+    const Bytes bytes = Zx81LineBytes(line.number, line.description);
+    area.insert(area.end(), bytes.begin(), bytes.end());
+  }
+  Bytes image = Zx81ProgramImageFromArea(area);
+  if (!lines.empty())
+    PutWord(image, 16394 - kFileBase, lines.front().number);  // E_PPC
+  return image;
+}
+
+Bytes Zx81ProgramImageFromArea(const Bytes& area) {
+  Bytes image(116, 0);
+  const int d_file = kProgStart + static_cast<int>(area.size());
+  const int vars = d_file + 25;  // collapsed display: 25 end codes
+  const int e_line = vars + 1;   // the variables' end marker 0x80
+  auto word = [&](int address, int value) {
+    PutWord(image, static_cast<std::size_t>(address - kFileBase),
+            static_cast<std::uint16_t>(value));
+  };
+  word(16396, d_file);              // D_FILE
+  word(16398, d_file + 1);          // DF_CC
+  word(16400, vars);                // VARS
+  word(16404, e_line);              // E_LINE
+  word(16406, e_line + 4);          // CH_ADD
+  word(16410, e_line + 5);          // STKBOT
+  word(16412, e_line + 5);          // STKEND
+  word(16415, 16477);               // MEM -> MEMBOT
+  image[16418 - kFileBase] = 2;     // DF_SZ
+  word(16419, 0);                   // S_TOP
+  word(16421, 0xFFFF);              // LAST_K
+  image[16423 - kFileBase] = 0xFF;  // DB_ST
+  image[16424 - kFileBase] = 55;    // MARGIN
+  word(16425, d_file);              // NXTLIN
+  word(16432, 0x0C8D);              // T_ADDR
+  word(16436, 0xFFFF);              // FRAMES
+  image[16440 - kFileBase] = 0xBC;  // PR_CC
+  word(16441, 0x1821);              // S_POSN
+  image[16443 - kFileBase] = 0x40;  // CDFLAG
+  image[16476 - kFileBase] = 118;   // end of the printer buffer
+  image.insert(image.end(), area.begin(), area.end());
+  image.insert(image.end(), 25, 118);
+  image.push_back(0x80);
+  return image;
+}
+
+void SetZx81Word(Bytes& image, int address, std::uint16_t value) {
+  const std::size_t offset = static_cast<std::size_t>(address - kFileBase);
+  if (image.size() < offset + 2)
+    image.resize(offset + 2, 0);
+  PutWord(image, offset, value);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace zxtest
