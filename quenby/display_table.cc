@@ -2,7 +2,6 @@
 
 #include <array>
 #include <iterator>
-#include <string>
 
 namespace {
 
@@ -51,34 +50,42 @@ constexpr std::string_view kKeywords[] = {
 };
 static_assert(std::size(kKeywords) == 64);
 
-// The inverse forms of codes 128 and 139 to 191, built once: ESC "[7m", the
-// text of code - 128, ESC "[0m".
-struct InverseTexts {
-  std::array<std::string, 64> text;
-  InverseTexts() {
-    for (int code = 128; code < 192; ++code) {
-      if (code >= 129 && code <= 138)
-        continue;
-      text[code - 128] = "\x1B[7m" + std::string(kCharacters[code - 128]) + "\x1B[0m";
+// The whole table, built at compile time: the ranges of the tables above,
+// and for 128 and 139 to 191 the inverse form ESC "[7m", the text of
+// code - 128, ESC "[0m", held in the table's own storage.
+struct Table {
+  std::string_view text[256];
+  char inverse[64][12];
+
+  constexpr Table() : text{}, inverse{} {
+    for (int code = 0; code < 256; ++code) {
+      if (code < 64) {
+        text[code] = kCharacters[code];
+      } else if (code < 128) {
+        text[code] = kExtensions[code - 64];
+      } else if (code >= 192) {
+        text[code] = kKeywords[code - 192];
+      } else if (code >= 129 && code <= 138) {
+        text[code] = kInverseGraphics[code - 129];
+      } else {
+        char* out = inverse[code - 128];
+        std::size_t n = 0;
+        for (char c : std::string_view("\x1B[7m"))
+          out[n++] = c;
+        for (char c : kCharacters[code - 128])
+          out[n++] = c;
+        for (char c : std::string_view("\x1B[0m"))
+          out[n++] = c;
+        text[code] = std::string_view(out, n);
+      }
     }
   }
 };
 
-const InverseTexts& Inverse() {
-  static const InverseTexts inverse;
-  return inverse;
-}
+constexpr Table kTable;
 
 }  // namespace
 
 std::string_view Zx81DisplayText(std::uint8_t code) {
-  if (code < 64)
-    return kCharacters[code];
-  if (code < 128)
-    return kExtensions[code - 64];
-  if (code >= 192)
-    return kKeywords[code - 192];
-  if (code >= 129 && code <= 138)
-    return kInverseGraphics[code - 129];
-  return Inverse().text[code - 128];
+  return kTable.text[code];
 }

@@ -1,6 +1,7 @@
 #include "quenby/listing.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/stdio_files.h"
@@ -55,8 +56,49 @@ bool SkipWhole(std::FILE* in, long n) {
   return true;
 }
 
-void WriteLineStart(std::FILE* out, unsigned number) {
-  std::fprintf(out, "\n%4u ", number);
+// Collects the walk's small texts and hands them to the output stream in
+// blocks, so that each code costs a copy of a few bytes, not a stream call.
+class WalkOutput {
+ public:
+  explicit WalkOutput(std::FILE* out) : out_(out) {}
+  ~WalkOutput() { Flush(); }
+  WalkOutput(const WalkOutput&) = delete;
+  WalkOutput& operator=(const WalkOutput&) = delete;
+
+  void Put(std::string_view text) {
+    if (size_ + text.size() > sizeof buffer_)
+      Flush();
+    std::memcpy(buffer_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Flush() {
+    if (size_ > 0)
+      fwrite_unlocked(buffer_, 1, size_, out_);
+    size_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  char buffer_[8192];
+  std::size_t size_ = 0;
+};
+
+// The line start "\n%4d ": a newline, the number right-aligned in four
+// columns (five for 10000 and above), one blank; formatted by hand, since it
+// is written for every line.
+void WriteLineStart(WalkOutput& out, unsigned number) {
+  char text[8];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = ' ';
+  do {
+    *--p = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (end - p < 5)
+    *--p = ' ';
+  *--p = '\n';
+  out.Put(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 // The failure ending: puts("\n") gives two newlines; then flush; return 1.
@@ -68,7 +110,8 @@ int FailureEnding(std::ostream& console) {
 
 }  // namespace
 
-void WalkZx81Program(std::FILE* in, std::FILE* out, std::uint16_t d_file) {
+void WalkZx81Program(std::FILE* in, std::FILE* stream, std::uint16_t d_file) {
+  WalkOutput out(stream);
   // Signed and wide: a line whose end code comes later than its length field
   // says moves the counter back.
   long long address = ZX81_PROG_START;
@@ -111,7 +154,7 @@ void WalkZx81Program(std::FILE* in, std::FILE* out, std::uint16_t d_file) {
       address += ZX81_NUMBER_LENGTH;
       position += ZX81_NUMBER_LENGTH;
     } else {
-      Write(out, Zx81DisplayText(static_cast<std::uint8_t>(code)));
+      out.Put(Zx81DisplayText(static_cast<std::uint8_t>(code)));
     }
   }
 }
