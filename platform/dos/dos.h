@@ -1,0 +1,160 @@
+// A stand-in for the platform's DOS library and memory allocator: template
+// argument parsing (ReadArgs/FreeArgs), files with the platform's locks and
+// buffered byte I/O (Open/Close/Read/Write/FGetC/FPutC), the secondary error
+// code (IoErr) and zero-filled memory blocks (AllocMem/FreeMem).
+//
+// The calls keep the platform's names, argument order and results, so code
+// written against them reads as it would on the original system. Everything
+// is single-threaded: the error code and the program's open handles are
+// per-program state.
+#ifndef PLATFORM_DOS_DOS_H_
+#define PLATFORM_DOS_DOS_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One argument slot, a number, a count or an error code: wide enough to hold
+// a pointer, as on the platform.
+using LONG = std::intptr_t;
+
+// The platform's truth values as the DOS calls return them.
+inline constexpr LONG DOSTRUE = -1;
+inline constexpr LONG DOSFALSE = 0;
+
+// Return codes of a program, as the shell reads them.
+inline constexpr int RETURN_OK = 0;
+inline constexpr int RETURN_WARN = 5;
+inline constexpr int RETURN_ERROR = 10;
+inline constexpr int RETURN_FAIL = 20;
+
+// Secondary error codes (IoErr). 0 means no error.
+inline constexpr LONG ERROR_NO_FREE_STORE = 103;
+inline constexpr LONG ERROR_BAD_TEMPLATE = 114;
+inline constexpr LONG ERROR_BAD_NUMBER = 115;
+inline constexpr LONG ERROR_REQUIRED_ARG_MISSING = 116;
+inline constexpr LONG ERROR_KEY_NEEDS_ARG = 117;
+inline constexpr LONG ERROR_TOO_MANY_ARGS = 118;
+inline constexpr LONG ERROR_UNMATCHED_QUOTES = 119;
+inline constexpr LONG ERROR_OBJECT_IN_USE = 202;
+inline constexpr LONG ERROR_OBJECT_EXISTS = 203;
+inline constexpr LONG ERROR_DIR_NOT_FOUND = 204;
+inline constexpr LONG ERROR_OBJECT_NOT_FOUND = 205;
+inline constexpr LONG ERROR_ACTION_NOT_KNOWN = 209;
+inline constexpr LONG ERROR_INVALID_COMPONENT_NAME = 210;
+inline constexpr LONG ERROR_OBJECT_WRONG_TYPE = 212;
+inline constexpr LONG ERROR_DISK_WRITE_PROTECTED = 214;
+inline constexpr LONG ERROR_SEEK_ERROR = 219;
+inline constexpr LONG ERROR_DISK_FULL = 221;
+inline constexpr LONG ERROR_WRITE_PROTECTED = 223;
+inline constexpr LONG ERROR_READ_PROTECTED = 224;
+
+// The secondary error code of the last DOS call that set one. ReadArgs sets
+// it on success (0) and on failure; Open, Close, Read, Write, FGetC, FPutC,
+// Flush and DeleteFile set it on failure, and FGetC sets 0 when it reports
+// the end of a file, so a -1 from FGetC is an error exactly when IoErr() is
+// non-zero afterwards.
+LONG IoErr();
+// Sets the secondary error code; returns the previous one.
+LONG SetIoErr(LONG code);
+
+// ---------------------------------------------------------------------------
+// Template argument parsing
+//
+// A template is a list of items separated by commas. Each item is one or more
+// keywords separated by "=" (aliases: "FILE=F" answers to FILE and F), then
+// any of these modifiers, each written "/X" (letters in any case):
+//   /A  required: the parse fails when the item is not given
+//   /K  keyword: the item is given only as "KEY value" or "KEY=value", never
+//       by position
+//   /S  switch: given by its keyword alone
+//   /N  number: the value is a decimal number with an optional sign
+//   /M  multiple: the item takes every positional word that no other item
+//       takes (at most one /M item in a template)
+//   /F  rest of line: the item takes everything from its value to the end
+//       of the command line, keywords included, as one string
+// Example: "FILE/A,FONTNAME/K,FONTSIZE/K/N".
+//
+// The command line is a list of words. A word that begins and ends with a
+// double quote (and is at least two characters long) is a quoted item: its
+// inner text, with the escapes "**" (a "*"), "*\"" (a quote), "*N"/"*n" (a
+// newline) and "*E"/"*e" (the escape byte 0x1B) decoded, is a value and never
+// a keyword. Any other word is a keyword when it equals one (compared without
+// regard to case), or when the part before its first "=" does ("KEY=value";
+// the value may itself be quoted, and may be empty). A keyword item that is
+// not a switch takes its value from the "=" form or else from the next word,
+// whatever that word is. Every other word is a positional value: it fills the
+// first item in template order that is not a /K or /S item and not yet
+// filled, or joins the /M item. After all words, required items that follow
+// the /M item in the template and are still empty take the last words of the
+// /M item.
+//
+// The parse fails (ReadArgs returns null, IoErr tells why) when:
+//   - the template is malformed: an empty keyword, an unknown modifier, two
+//     /M items (ERROR_BAD_TEMPLATE)
+//   - a positional word has no item left to fill (ERROR_TOO_MANY_ARGS)
+//   - a keyword is given twice, or a switch is given a value with "="
+//     (ERROR_TOO_MANY_ARGS)
+//   - a keyword that needs a value is the last word (ERROR_KEY_NEEDS_ARG)
+//   - a /N value is not a number that fits a LONG (ERROR_BAD_NUMBER)
+//   - an /A item is missing (an /A/M item needs at least one word)
+//     (ERROR_REQUIRED_ARG_MISSING)
+//   - on a prompt line, a quote is not closed (ERROR_UNMATCHED_QUOTES)
+//
+// A command line that is the single word "?" prints the template followed by
+// ": " on the prompt stream, flushes it and reads one line from the input
+// stream; that line, split on blanks (spaces and tabs) into words, with
+// double-quoted items kept whole (blanks inside them included), is parsed
+// instead. End of the input before anything was read fails the parse
+// (ERROR_REQUIRED_ARG_MISSING); a last line without a newline counts.
+
+// Where ReadArgs gets the command line from: `words` are the program's
+// argument words (main passes argv + 1 ... argv + argc - 1: each argv word
+// is one word, the shell has already split and unquoted the line); `in` and
+// `out` are the streams of the "?" prompt. Before the first call the words
+// are empty and the streams are stdin and stdout.
+void SetProgramArguments(std::vector<std::string> words, std::FILE* in = stdin,
+                         std::FILE* out = stdout);
+
+// The parse result: owns every string, number and list that the filled
+// slots point to. A caller may pass its own RDArgs to ReadArgs (and must then
+// keep it alive until FreeArgs); when its `source` is set, that line is
+// parsed instead of the program's arguments, split as a prompt line is.
+struct RDArgs {
+  std::optional<std::string> source;
+
+  // Internal: the storage behind the slots, and whether ReadArgs made this
+  // object (then FreeArgs deletes it).
+  // (Deques keep their elements in place as they grow.)
+  std::deque<std::string> strings;
+  std::deque<LONG> numbers;
+  std::deque<std::vector<void*>> lists;
+  bool allocated_by_read_args = false;
+};
+
+// Parses the command line against `tmpl` and fills `array`, which must hold
+// one slot per template item, in template order. Only the slots of items that
+// were given are written, so slots keep whatever the caller put there
+// (clear them to zero first); on failure no slot is written. A given item's
+// slot holds:
+//   /S          DOSTRUE (non-zero)
+//   /N          a pointer to a LONG holding the number
+//   /M          a pointer to a null-terminated array of char* (with /N: of
+//               LONG*)
+//   otherwise   a char* to the value (a null-terminated string)
+// Returns the parse result (the caller's `rdargs` when given, else a new
+// one), or null on failure. The pointers stay valid until FreeArgs.
+RDArgs* ReadArgs(const char* tmpl, LONG* array, RDArgs* rdargs);
+
+// Releases what a ReadArgs result owns, and the result itself when ReadArgs
+// made it. Null is allowed and does nothing.
+void FreeArgs(RDArgs* rdargs);
+
+}  // namespace platform
+
+#endif  // PLATFORM_DOS_DOS_H_
