@@ -1,0 +1,121 @@
+// The platform's command lines, as its shell reads them: a command word,
+// argument words and redirections of the standard streams. Pure functions
+// only: nothing here touches a file or starts a program (see shell.h).
+//
+// The grammar of one command line:
+//   - Words are separated by spaces and tabs.
+//   - A word that begins with a double quote is a quoted word. It ends at the
+//     next double quote that is not escaped; inside it the escapes are
+//       "**" -> "*",  "*\"" -> "\"",  "*N" or "*n" -> line feed,
+//       "*E" or "*e" -> escape (0x1B),
+//     and a "*" before any other byte stands for itself (so "*x" stays "*x").
+//     A quoted word may be empty (""). The byte after the closing quote
+//     starts the next word even without a space.
+//   - Any other word runs to the next space, tab, line feed or ";". Inside it
+//     every byte stands for itself ("*" and a double quote included).
+//   - An unquoted word that begins with ">", ">>" or "<" is a redirection of
+//     standard output (replacing the file), standard output (appending) or
+//     standard input. The target is the rest of the word, which may be a
+//     quoted word (">\"a b\""); when nothing follows the operator the next
+//     word is the target (so "> NIL:" equals ">NIL:"), quoted or not, but not
+//     another redirection. An empty target is refused. Targets are platform
+//     names ("NIL:", "T:...").
+//   - An unquoted ";" starts a comment that runs to the end of the line.
+//   - The line ends at its end or at an unquoted line feed; only spaces,
+//     tabs and a comment may follow that line feed (one command per line).
+//     A line feed inside a quoted word is refused: the quote is unterminated
+//     on its line. A path with a line feed is written with "*N".
+//   - The first word that is not a redirection is the command word (it may be
+//     quoted); the words after it are its arguments. Redirections may stand
+//     anywhere after the command word, and before it.
+//
+// NUL bytes: a command line is a string_view and may hold NUL bytes; the
+// parser keeps them inside words like any other byte, so the escape pair
+// below round-trips every byte string. A NUL byte cannot be handed to a host
+// program or file name, so the runner refuses a parsed line whose words or
+// targets hold one (the command is not started, return code -1).
+#ifndef PLATFORM_SHELL_COMMAND_LINE_H_
+#define PLATFORM_SHELL_COMMAND_LINE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The escape character of quoted words.
+inline constexpr char SHELL_ESCAPE = '*';
+
+// How a redirection connects a standard stream.
+enum class RedirectionKind {
+  kOutput,  // ">target": standard output to target, replacing it
+  kAppend,  // ">>target": standard output appended to target
+  kInput,   // "<target": standard input from target
+};
+
+// One redirection: its kind and its target, a platform name (never empty).
+struct Redirection {
+  RedirectionKind kind = RedirectionKind::kOutput;
+  std::string target;
+
+  bool operator==(const Redirection&) const = default;
+};
+
+// A command line taken apart. `command` is empty only for a line that holds
+// no words at all (empty, blanks or a comment); then there are no arguments
+// and no redirections either.
+struct ParsedCommand {
+  std::string command;                 // the command word, escapes decoded
+  std::vector<std::string> arguments;  // argument words, escapes decoded
+  std::optional<Redirection> input;    // "<"
+  std::optional<Redirection> output;   // ">" or ">>"
+
+  bool operator==(const ParsedCommand&) const = default;
+};
+
+// What is wrong with a command line that cannot be run.
+enum class ParseError {
+  kNone,
+  kUnterminatedQuote,  // a quoted word has no closing quote on its line
+  kMissingTarget,      // ">", ">>" or "<" with nothing after it
+  kSecondInput,        // two "<" redirections
+  kSecondOutput,       // two ">" / ">>" redirections
+  kNoCommand,          // redirections but no command word
+  kTextAfterLineEnd,   // words after an unquoted line feed
+};
+
+// The outcome of ParseCommandLine: `command` is meaningful only when `error`
+// is kNone.
+struct ParseResult {
+  ParsedCommand command;
+  ParseError error = ParseError::kNone;
+
+  bool ok() const { return error == ParseError::kNone; }
+};
+
+// Takes one command line apart (see the grammar above). Never fails on any
+// input other than by returning an error; reads nothing beyond `line`.
+ParseResult ParseCommandLine(std::string_view line);
+
+// A short English text for an error ("unterminated quote", ...).
+const char* ParseErrorText(ParseError error);
+
+// The escaped form of `text` for use between the double quotes of a quoted
+// word: "*" -> "**", "\"" -> "*\"", line feed -> "*N"; every other byte is
+// copied. For every byte string s, ParseCommandLine("cmd \"" +
+// EscapeQuotedText(s) + "\"") gives the command "cmd" with the one argument
+// s. The result is at most twice as long as `text`.
+std::string EscapeQuotedText(std::string_view text);
+
+// The inverse for a whole quoted word: decodes the escapes of the text
+// between a quoted word's quotes (the quotes themselves not included). Gives
+// nothing when `text` holds an unescaped double quote or a line feed, or
+// ends in the middle of an escape that would swallow the closing quote (a
+// lone trailing "*"). UnescapeQuotedText(EscapeQuotedText(s)) == s for every
+// byte string s.
+std::optional<std::string> UnescapeQuotedText(std::string_view text);
+
+}  // namespace platform
+
+#endif  // PLATFORM_SHELL_COMMAND_LINE_H_

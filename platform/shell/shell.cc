@@ -1,0 +1,334 @@
+#include "platform/shell/shell.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/host_names.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool HasNul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// A regular file that this process may execute.
+bool IsExecutable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// `folder` joined with `name`; an empty folder is the current directory.
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder.empty() ? "." : folder);
+  if (path.back() != '/')
+    path.push_back('/');
+  path += name;
+  return path;
+}
+
+// Looks for `name`, then its lower-case form, in `folder`.
+std::optional<std::string> FindIn(std::string_view folder, std::string_view name) {
+  std::string path = InFolder(folder, name);
+  if (IsExecutable(path))
+    return path;
+  std::string lower = LowerCase(name);
+  if (lower != name) {
+    path = InFolder(folder, lower);
+    if (IsExecutable(path))
+      return path;
+  }
+  return std::nullopt;
+}
+
+// The folders of PATH in order (an empty entry is the current directory).
+std::vector<std::string> SearchPath() {
+  std::vector<std::string> folders;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr)
+    return folders;
+  std::string_view rest(path);
+  while (true) {
+    std::size_t colon = rest.find(':');
+    folders.emplace_back(rest.substr(0, colon));
+    if (colon == std::string_view::npos)
+      break;
+    rest.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+std::optional<std::string> FindOnPath(std::string_view name) {
+  for (const std::string& folder : SearchPath()) {
+    if (auto found = FindIn(folder, name))
+      return found;
+  }
+  return std::nullopt;
+}
+
+// The folder of the running executable, or nothing when it cannot be read.
+std::optional<std::string> ExecutableFolder() {
+  std::vector<char> buffer(4096);
+  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
+    return std::nullopt;
+  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return std::nullopt;
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::optional<std::string> FindMultiView() {
+  if (auto folder = ExecutableFolder()) {
+    std::string path = InFolder(*folder, MULTIVIEW_PROGRAM);
+    if (IsExecutable(path))
+      return path;
+  }
+  return FindOnPath(MULTIVIEW_PROGRAM);
+}
+
+// Opens a redirection target; -1 (errno set) when it cannot be opened.
+int OpenTarget(const Redirection& redirection) {
+  std::optional<std::string> host = HostFileName(redirection.target);
+  if (!host) {
+    errno = EACCES;
+    return -1;
+  }
+  int flags = O_CLOEXEC;
+  switch (redirection.kind) {
+    case RedirectionKind::kOutput:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case RedirectionKind::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case RedirectionKind::kInput:
+      flags |= O_RDONLY;
+      break;
+  }
+  int fd = open(host->c_str(), flags, 0666);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// Closes a descriptor when it goes.
+class FdCloser {
+ public:
+  FdCloser() = default;
+  ~FdCloser() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  void reset(int fd) { fd_ = fd; }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+void SetWhy(std::string* why, const std::string& text) {
+  if (why != nullptr)
+    *why = text;
+}
+
+// The return code that a wait status stands for.
+int ReturnCode(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return SHELL_SIGNAL_RETURN;
+}
+
+void SleepFor(std::chrono::milliseconds interval) {
+  if (interval.count() <= 0)
+    interval = std::chrono::milliseconds(1);
+  struct timespec pause;
+  pause.tv_sec = static_cast<time_t>(interval.count() / 1000);
+  pause.tv_nsec = static_cast<long>(interval.count() % 1000) * 1000000L;
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> FindCommand(std::string_view command_word) {
+  if (command_word.empty() || HasNul(command_word))
+    return std::nullopt;
+  if (command_word.size() == std::strlen(MULTIVIEW_COMMAND) &&
+      strncasecmp(command_word.data(), MULTIVIEW_COMMAND, command_word.size()) == 0)
+    return FindMultiView();
+  std::optional<std::string> host = HostFileName(command_word);
+  if (!host)
+    return std::nullopt;
+  std::size_t slash = host->rfind('/');
+  if (slash != std::string::npos) {
+    std::string_view folder = std::string_view(*host).substr(0, slash == 0 ? 1 : slash);
+    return FindIn(folder, std::string_view(*host).substr(slash + 1));
+  }
+  if (auto found = FindIn(".", *host))
+    return found;
+  return FindOnPath(*host);
+}
+
+std::unique_ptr<RunningCommand> RunningCommand::Start(std::string_view command_line,
+                                                      std::string* why) {
+  SetWhy(why, "");
+  ParseResult parsed = ParseCommandLine(command_line);
+  if (!parsed.ok()) {
+    SetWhy(why, ParseErrorText(parsed.error));
+    return nullptr;
+  }
+  const ParsedCommand& command = parsed.command;
+  if (command.command.empty())
+    return nullptr;  // an empty line: nothing to start
+  bool nul = HasNul(command.command);
+  for (const std::string& argument : command.arguments)
+    nul = nul || HasNul(argument);
+  if (command.input)
+    nul = nul || HasNul(command.input->target);
+  if (command.output)
+    nul = nul || HasNul(command.output->target);
+  if (nul) {
+    SetWhy(why, "a NUL byte cannot be passed to a command");
+    return nullptr;
+  }
+
+  std::optional<std::string> program = FindCommand(command.command);
+  if (!program) {
+    SetWhy(why, command.command + ": unknown command");
+    return nullptr;
+  }
+
+  FdCloser input;
+  FdCloser output;
+  if (command.input) {
+    input.reset(OpenTarget(*command.input));
+    if (input.get() < 0) {
+      SetWhy(why, command.input->target + ": " + std::strerror(errno));
+      return nullptr;
+    }
+  }
+  if (command.output) {
+    output.reset(OpenTarget(*command.output));
+    if (output.get() < 0) {
+      SetWhy(why, command.output->target + ": " + std::strerror(errno));
+      return nullptr;
+    }
+  }
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program->c_str()));
+  for (const std::string& argument : command.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input.get() >= 0)
+    posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
+  if (output.get() >= 0)
+    posix_spawn_file_actions_adddup2(&actions, output.get(), STDOUT_FILENO);
+
+  // The command starts with no signal blocked and every signal at its
+  // default action, whatever the caller (a GUI toolkit, say) has set.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  sigdelset(&signals, SIGKILL);
+  sigdelset(&signals, SIGSTOP);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    SetWhy(why, command.command + ": " + std::strerror(error));
+    return nullptr;
+  }
+  return std::unique_ptr<RunningCommand>(new RunningCommand(pid));
+}
+
+RunningCommand::~RunningCommand() {
+  Wait();
+}
+
+std::optional<int> RunningCommand::Poll() {
+  if (code_)
+    return code_;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == 0)
+    return std::nullopt;
+  // A child that cannot be waited for (someone else reaped it) counts as
+  // ended with a failure rather than waited for for ever.
+  code_ = done == pid_ ? ReturnCode(status) : SHELL_SIGNAL_RETURN;
+  return code_;
+}
+
+int RunningCommand::Wait() {
+  if (code_)
+    return *code_;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  code_ = done == pid_ ? ReturnCode(status) : SHELL_SIGNAL_RETURN;
+  return *code_;
+}
+
+int SystemTagList(std::string_view command_line, const ShellWaitCallback& while_waiting,
+                  std::chrono::milliseconds interval) {
+  std::string why;
+  std::unique_ptr<RunningCommand> running = RunningCommand::Start(command_line, &why);
+  if (!running)
+    return why.empty() ? 0 : SHELL_NOT_STARTED;
+  if (!while_waiting)
+    return running->Wait();
+  while (true) {
+    if (std::optional<int> code = running->Poll())
+      return *code;
+    while_waiting();
+    SleepFor(interval);
+  }
+}
+
+}  // namespace platform
