@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/zx80_builder.h"
 #include "testing/zx81_builder.h"
 
 namespace zxtest {
@@ -18,6 +19,11 @@ struct ExampleFile {
 // form, an inverse word, block graphics, a REM line and a line numbered
 // 10000.
 Bytes FrogProgram();
+
+// The ZX80 example, examples/frog.o: keywords and operator tokens, numbers
+// with their 3 skipped bytes (one holding an end code), an inverse word,
+// block graphics, the pound sign, a REM line and a line numbered 10000.
+Bytes FrogZx80Program();
 
 // Every bundled example.
 std::vector<ExampleFile> ExampleFiles();
