@@ -1,6 +1,7 @@
 #include "varrick/listing.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/stdio_files.h"
@@ -36,10 +37,7 @@ static_assert(kVariablesMarker.size() == 31 && kListingMarker.size() == 31);
 static_assert(kInvalidInFile.size() == 39 && kEndMarker.size() == 29);
 
 void Write(std::FILE* out, std::string_view text) {
-  if (text.size() == 1)
-    putc_unlocked(text[0], out);
-  else
-    fwrite_unlocked(text.data(), 1, text.size(), out);
+  fwrite_unlocked(text.data(), 1, text.size(), out);
 }
 
 // Reads exactly `n` bytes into `buffer`; false when the input ends first.
@@ -47,9 +45,37 @@ bool ReadWhole(std::FILE* in, std::uint8_t* buffer, std::size_t n) {
   return fread_unlocked(buffer, 1, n, in) == n;
 }
 
+// Collects the walk's small texts and hands them to the output stream in
+// blocks, so that each code costs a copy of a few bytes, not a stream call.
+class WalkOutput {
+ public:
+  explicit WalkOutput(std::FILE* out) : out_(out) {}
+  ~WalkOutput() { Flush(); }
+  WalkOutput(const WalkOutput&) = delete;
+  WalkOutput& operator=(const WalkOutput&) = delete;
+
+  void Put(std::string_view text) {
+    if (size_ + text.size() > sizeof buffer_)
+      Flush();
+    std::memcpy(buffer_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Flush() {
+    if (size_ > 0)
+      fwrite_unlocked(buffer_, 1, size_, out_);
+    size_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  char buffer_[8192];
+  std::size_t size_ = 0;
+};
+
 // The line start "\n%4d ": a newline, the number right-aligned in four
-// columns (five digits when it needs them), one blank.
-void WriteLineStart(std::FILE* out, unsigned number) {
+// columns (five digits when it needs them), one blank; formatted by hand,
+// since it is written for every line.
+void WriteLineStart(WalkOutput& out, unsigned number) {
   char text[8];
   char* end = text + sizeof text;
   char* p = end;
@@ -61,7 +87,7 @@ void WriteLineStart(std::FILE* out, unsigned number) {
   while (end - p < 5)
     *--p = ' ';
   *--p = '\n';
-  fwrite_unlocked(p, 1, static_cast<std::size_t>(end - p), out);
+  out.Put(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 // One variable line such as "\nVARS  : %5d".
@@ -77,7 +103,8 @@ int FailureEnding(std::ostream& console) {
 
 }  // namespace
 
-void WalkZx80Program(std::FILE* in, std::FILE* out, const Zx80SystemVariables& vars) {
+void WalkZx80Program(std::FILE* in, std::FILE* stream, const Zx80SystemVariables& vars) {
+  WalkOutput out(stream);
   const int d_file = vars.D_FILE;
   const int program_end = static_cast<int>(vars.VARS) - 1;
   int address = ZX80_PROG_START;
@@ -106,7 +133,7 @@ void WalkZx80Program(std::FILE* in, std::FILE* out, const Zx80SystemVariables& v
         return;
       address += ZX80_SKIP_LENGTH;
     } else {
-      Write(out, Zx80DisplayText(static_cast<std::uint8_t>(code)));
+      out.Put(Zx80DisplayText(static_cast<std::uint8_t>(code)));
     }
   }
 }
