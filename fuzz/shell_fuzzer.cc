@@ -1,0 +1,53 @@
+// The command-line interpreter behind SystemTagList: any bytes as a command
+// line through ParseCommandLine, and any bytes as a path through the quoted
+// word's escape and back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/shell/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = zxfuzz::AsString(data, size);
+
+  const platform::ParseResult parsed = platform::ParseCommandLine(bytes);
+  FUZZ_CHECK(platform::ParseErrorText(parsed.error) != nullptr);
+  if (parsed.ok()) {
+    const platform::ParsedCommand& command = parsed.command;
+    if (command.command.empty()) {
+      // Only a line without any word has no command.
+      FUZZ_CHECK(command.arguments.empty() && !command.input && !command.output);
+    }
+    if (command.input) {
+      FUZZ_CHECK(command.input->kind == platform::RedirectionKind::kInput);
+      FUZZ_CHECK(!command.input->target.empty());
+    }
+    if (command.output) {
+      FUZZ_CHECK(command.output->kind != platform::RedirectionKind::kInput);
+      FUZZ_CHECK(!command.output->target.empty());
+    }
+    // Taking the line apart never makes it longer.
+    std::size_t words = command.command.size();
+    for (const std::string& argument : command.arguments)
+      words += argument.size();
+    FUZZ_CHECK(words <= bytes.size());
+  }
+
+  // The same bytes as a path: escaped, quoted and parsed back they are the
+  // one argument, whatever they hold.
+  const std::string escaped = platform::EscapeQuotedText(bytes);
+  FUZZ_CHECK(escaped.size() <= 2 * bytes.size());
+  const auto unescaped = platform::UnescapeQuotedText(escaped);
+  FUZZ_CHECK(unescaped && *unescaped == bytes);
+  const platform::ParseResult back = platform::ParseCommandLine("Tool \"" + escaped + "\"");
+  FUZZ_CHECK(back.ok());
+  FUZZ_CHECK(back.command.command == "Tool");
+  FUZZ_CHECK(back.command.arguments.size() == 1 && back.command.arguments[0] == bytes);
+  // The text between a quoted word's quotes, if it decodes at all, escapes
+  // back to something that decodes the same.
+  if (const auto decoded = platform::UnescapeQuotedText(bytes)) {
+    FUZZ_CHECK(platform::UnescapeQuotedText(platform::EscapeQuotedText(*decoded)) == decoded);
+  }
+  return 0;
+}
