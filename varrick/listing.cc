@@ -106,9 +106,12 @@ int FailureEnding(std::ostream& console) {
 void WalkZx80Program(std::FILE* in, std::FILE* stream, const Zx80SystemVariables& vars) {
   WalkOutput out(stream);
   const int d_file = vars.D_FILE;
+  // Signed: a VARS of 0 makes the bound -1, and the walk does not run.
   const int program_end = static_cast<int>(vars.VARS) - 1;
   int address = ZX80_PROG_START;
+  // Receives a line number or the skipped bytes.
   std::uint8_t bytes[ZX80_SKIP_LENGTH];
+  static_assert(ZX80_SKIP_LENGTH >= ZX80_LINE_NUMBER_SIZE);
 
   if (!ReadWhole(in, bytes, ZX80_LINE_NUMBER_SIZE))
     return;
