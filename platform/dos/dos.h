@@ -1,7 +1,8 @@
 // A stand-in for the platform's DOS library and memory allocator: template
 // argument parsing (ReadArgs/FreeArgs), files with the platform's locks and
-// buffered byte I/O (Open/Close/Read/Write/FGetC/FPutC), the secondary error
-// code (IoErr) and zero-filled memory blocks (AllocMem/FreeMem).
+// buffered byte I/O (Open/Close/Read/Write/FGetC/FPutC/Flush, DeleteFile),
+// the secondary error code (IoErr) and zero-filled memory blocks
+// (AllocMem/FreeMem).
 //
 // The calls keep the platform's names, argument order and results, so code
 // written against them reads as it would on the original system. Everything
@@ -10,6 +11,7 @@
 #ifndef PLATFORM_DOS_DOS_H_
 #define PLATFORM_DOS_DOS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -154,6 +156,137 @@ RDArgs* ReadArgs(const char* tmpl, LONG* array, RDArgs* rdargs);
 // Releases what a ReadArgs result owns, and the result itself when ReadArgs
 // made it. Null is allowed and does nothing.
 void FreeArgs(RDArgs* rdargs);
+
+// ---------------------------------------------------------------------------
+// Files
+//
+// A file handle holds a lock on its file, as on the platform: MODE_OLDFILE a
+// shared one, MODE_NEWFILE an exclusive one. An open that conflicts with a
+// handle this program already holds on the same file (the same file through
+// any name: a link, another spelling of the path) fails with
+// ERROR_OBJECT_IN_USE, before anything is changed. Only regular files are
+// locked; devices ("NIL:", /dev/full, a terminal) can be opened any number of
+// times. A directory cannot be opened as a file (ERROR_OBJECT_WRONG_TYPE).
+// Names are platform names and go through HostFileName ("NIL:", "T:...").
+//
+// Every handle is buffered in blocks of FILE_BUFFER_SIZE bytes: FGetC and
+// FPutC are inline and touch the system only when the block runs out or
+// fills, and Read and Write move large counts straight between the caller's
+// memory and the file. Read and Write share the buffer with FGetC and FPutC,
+// so the calls can be mixed freely on one handle.
+
+// Opens an existing file for reading; the handle holds a shared lock. (On
+// this stand-in such a handle reads only: Write on it fails.)
+inline constexpr LONG MODE_OLDFILE = 1005;
+// Creates a file, or replaces (empties) an existing one, for writing; the
+// handle holds an exclusive lock. (On this stand-in such a handle writes
+// only: Read on it fails.)
+inline constexpr LONG MODE_NEWFILE = 1006;
+
+// The size of each handle's buffer block.
+inline constexpr std::size_t FILE_BUFFER_SIZE = std::size_t{1} << 20;
+
+// What FGetC returns at the end of a file or on an error, and FPutC on an
+// error.
+inline constexpr LONG ENDSTREAMCH = -1;
+
+// An open file. The four buffer pointers are what the inline FGetC and
+// FPutC work on; everything else is internal to the DOS layer.
+struct FileHandle {
+  // Bytes [read_pos, read_end) of the buffer are read but not yet taken.
+  unsigned char* read_pos = nullptr;
+  unsigned char* read_end = nullptr;
+  // Bytes from the buffer's start up to write_pos wait to be written; there
+  // is room up to write_end.
+  unsigned char* write_pos = nullptr;
+  unsigned char* write_end = nullptr;
+
+  // Internal.
+  int fd = -1;
+  bool writing = false;       // opened with MODE_NEWFILE
+  bool regular = false;       // a regular file (and so locked)
+  bool write_failed = false;  // a write has failed: Close reports it
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  unsigned char* buffer = nullptr;
+};
+
+// A file handle as the DOS calls pass it; null means none.
+using BPTR = FileHandle*;
+
+// Opens the file `name` with MODE_OLDFILE or MODE_NEWFILE. Returns the
+// handle, or null with IoErr set: ERROR_OBJECT_NOT_FOUND (no such file, or
+// "T:" has no usable folder), ERROR_DIR_NOT_FOUND (a folder on the way is
+// missing or no folder), ERROR_OBJECT_IN_USE (a lock conflict: the file is
+// left untouched), ERROR_OBJECT_WRONG_TYPE (a directory),
+// ERROR_READ_PROTECTED / ERROR_WRITE_PROTECTED (no permission),
+// ERROR_DISK_WRITE_PROTECTED (read-only file system),
+// ERROR_ACTION_NOT_KNOWN (another mode, or another failure).
+BPTR Open(const char* name, LONG mode);
+
+// Writes out what is buffered, closes the file and drops its lock. Returns
+// DOSTRUE, or DOSFALSE with IoErr set when the buffered bytes could not be
+// written or the close failed (the handle is gone either way). A null
+// handle gives DOSTRUE.
+LONG Close(BPTR file);
+
+// Reads up to `length` bytes into `buffer`; fewer only at the end of the
+// file. Returns the count read (0 at the end), or -1 on an error (IoErr set).
+LONG Read(BPTR file, void* buffer, LONG length);
+
+// Writes `length` bytes from `buffer` (through the handle's buffer when they
+// fit, else straight to the file). Returns `length`, or -1 on an error
+// (IoErr set).
+LONG Write(BPTR file, const void* buffer, LONG length);
+
+// Writes out what is buffered. Returns DOSTRUE, or DOSFALSE with IoErr set.
+LONG Flush(BPTR file);
+
+// True when the handle's file is a regular file (not a device, pipe or
+// terminal) - what examining the handle tells on the platform.
+bool IsRegularFile(BPTR file);
+
+// Deletes the file `name`. Only a regular file or a link is deleted (a link
+// itself, not what it points to); a directory or a device is refused
+// (ERROR_OBJECT_WRONG_TYPE). Returns DOSTRUE, or DOSFALSE with IoErr set.
+LONG DeleteFile(const char* name);
+
+namespace dos_internal {
+// The slow paths of FGetC and FPutC: refill or empty the buffer.
+LONG FillAndGet(BPTR file);
+LONG EmptyAndPut(BPTR file, LONG ch);
+}  // namespace dos_internal
+
+// The next byte of the file (0 to 255), or ENDSTREAMCH (-1) at the end of
+// the file or on an error; IoErr() is 0 after the end and the error code
+// after an error.
+inline LONG FGetC(BPTR file) {
+  if (file->read_pos != file->read_end)
+    return *file->read_pos++;
+  return dos_internal::FillAndGet(file);
+}
+
+// Writes the byte `ch` (its low 8 bits) through the buffer. Returns `ch`, or
+// ENDSTREAMCH (-1) when the buffer could not be written out (IoErr set).
+inline LONG FPutC(BPTR file, LONG ch) {
+  if (file->write_pos != file->write_end) {
+    *file->write_pos++ = static_cast<unsigned char>(ch);
+    return ch;
+  }
+  return dos_internal::EmptyAndPut(file, ch);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+// A block of `size` bytes, cleared to zero, or null when the size is 0 or
+// negative or no such block can be had (IoErr is then ERROR_NO_FREE_STORE).
+// Large blocks are mapped straight from the system.
+void* AllocMem(LONG size);
+
+// Releases a block from AllocMem; `size` must be the size it was allocated
+// with. Null is allowed and does nothing.
+void FreeMem(void* block, LONG size);
 
 }  // namespace platform
 

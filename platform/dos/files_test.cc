@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "testing/test_files.h"
+
+namespace {
+
+using platform::BPTR;
+using platform::LONG;
+
+// Bytes that show their position: a different pattern every 251 bytes.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+TEST(Open, MissingFilesFoldersAndModes) {
+  zxtest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string path;
+    LONG mode;
+    LONG error;
+  };
+  const Case cases[] = {
+      {"missing input", dir.Path("none"), platform::MODE_OLDFILE, platform::ERROR_OBJECT_NOT_FOUND},
+      {"folder as input", dir.path(), platform::MODE_OLDFILE, platform::ERROR_OBJECT_WRONG_TYPE},
+      {"folder as output", dir.path(), platform::MODE_NEWFILE, platform::ERROR_OBJECT_WRONG_TYPE},
+      {"output in a missing folder", dir.Path("no/such"), platform::MODE_NEWFILE,
+       platform::ERROR_DIR_NOT_FOUND},
+      {"unknown mode", dir.Path("x"), 1004, platform::ERROR_ACTION_NOT_KNOWN},
+  };
+  for (const Case& c : cases) {
+    platform::SetIoErr(0);
+    EXPECT_EQ(platform::Open(c.path.c_str(), c.mode), nullptr) << c.name;
+    EXPECT_EQ(platform::IoErr(), c.error) << c.name;
+  }
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("x")));
+  EXPECT_EQ(platform::Open(nullptr, platform::MODE_OLDFILE), nullptr);
+}
+
+TEST(Open, LocksOfTheSameFileThroughAnyName) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Write("in.p", "precious");
+  std::filesystem::create_symlink(path, dir.Path("link"));
+  std::filesystem::create_hard_link(path, dir.Path("hard"));
+  const std::string names[] = {path, dir.Path("link"), dir.Path("hard"), dir.path() + "/./in.p"};
+
+  // Shared locks go together; an exclusive one conflicts and leaves the file
+  // as it was.
+  BPTR in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(in, nullptr);
+  BPTR second = platform::Open(dir.Path("link").c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(second, nullptr);
+  for (const std::string& name : names) {
+    platform::SetIoErr(0);
+    EXPECT_EQ(platform::Open(name.c_str(), platform::MODE_NEWFILE), nullptr) << name;
+    EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE) << name;
+  }
+  EXPECT_EQ(platform::Close(second), platform::DOSTRUE);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+  EXPECT_EQ(zxtest::ReadFile(path), "precious");
+
+  // An exclusive lock conflicts with every other open.
+  BPTR out = platform::Open(dir.Path("hard").c_str(), platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  for (const std::string& name : names) {
+    EXPECT_EQ(platform::Open(name.c_str(), platform::MODE_OLDFILE), nullptr) << name;
+    EXPECT_EQ(platform::Open(name.c_str(), platform::MODE_NEWFILE), nullptr) << name;
+    EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE) << name;
+  }
+  EXPECT_EQ(platform::Close(out), platform::DOSTRUE);
+  // Once closed, the file is free again.
+  in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+}
+
+TEST(Open, DevicesAreNotLocked) {
+  BPTR a = platform::Open("NIL:", platform::MODE_NEWFILE);
+  BPTR b = platform::Open("nil:", platform::MODE_NEWFILE);
+  BPTR c = platform::Open("NIL:", platform::MODE_OLDFILE);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(platform::IsRegularFile(a));
+  EXPECT_EQ(platform::FPutC(a, 'x'), 'x');
+  platform::SetIoErr(99);
+  EXPECT_EQ(platform::FGetC(c), platform::ENDSTREAMCH);
+  EXPECT_EQ(platform::IoErr(), 0);
+  EXPECT_EQ(platform::Close(a), platform::DOSTRUE);
+  EXPECT_EQ(platform::Close(b), platform::DOSTRUE);
+  EXPECT_EQ(platform::Close(c), platform::DOSTRUE);
+}
+
+TEST(Open, NewFileReplacesAnExistingFile) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Write("out", Pattern(5000));
+  BPTR out = platform::Open(path.c_str(), platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(platform::IsRegularFile(out));
+  EXPECT_EQ(platform::Write(out, "ab", 2), 2);
+  EXPECT_EQ(platform::Close(out), platform::DOSTRUE);
+  EXPECT_EQ(zxtest::ReadFile(path), "ab");
+}
+
+// Bytes written with a mix of FPutC and Write of many sizes come back the
+// same through a mix of FGetC and Read, across several buffer blocks.
+TEST(Files, BufferedBytesAndBlocksRoundTrip) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Path("data");
+  const std::size_t size = 3 * platform::FILE_BUFFER_SIZE + 12345;
+  const std::string data = Pattern(size);
+  const std::size_t pieces[] = {
+      1, 7, 0, platform::FILE_BUFFER_SIZE - 3, 1, platform::FILE_BUFFER_SIZE + 5, 4096};
+
+  BPTR out = platform::Open(path.c_str(), platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  std::size_t at = 0;
+  for (std::size_t turn = 0; at < size; ++turn) {
+    if (turn % 2 == 0) {
+      const std::size_t n = std::min(pieces[turn / 2 % std::size(pieces)], size - at);
+      ASSERT_EQ(platform::Write(out, data.data() + at, static_cast<LONG>(n)), static_cast<LONG>(n));
+      at += n;
+    } else {
+      for (int k = 0; k < 1000 && at < size; ++k, ++at) {
+        ASSERT_EQ(platform::FPutC(out, static_cast<unsigned char>(data[at])),
+                  static_cast<unsigned char>(data[at]));
+      }
+    }
+  }
+  ASSERT_EQ(platform::Close(out), platform::DOSTRUE);
+  ASSERT_EQ(zxtest::ReadFile(path), data);
+
+  BPTR in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(in, nullptr);
+  std::string back;
+  std::vector<char> block(2 * platform::FILE_BUFFER_SIZE);
+  for (std::size_t turn = 0;; ++turn) {
+    if (turn % 2 == 0) {
+      const std::size_t n = pieces[turn / 2 % std::size(pieces)];
+      const LONG got = platform::Read(in, block.data(), static_cast<LONG>(n));
+      ASSERT_GE(got, 0);
+      back.append(block.data(), static_cast<std::size_t>(got));
+      if (static_cast<std::size_t>(got) < n)
+        break;
+    } else {
+      LONG c = 0;
+      for (int k = 0; k < 1000 && (c = platform::FGetC(in)) >= 0; ++k)
+        back += static_cast<char>(c);
+      if (c < 0) {
+        EXPECT_EQ(platform::IoErr(), 0);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(back.size(), data.size());
+  EXPECT_TRUE(back == data);
+  // The end stays the end.
+  EXPECT_EQ(platform::Read(in, block.data(), 10), 0);
+  EXPECT_EQ(platform::FGetC(in), platform::ENDSTREAMCH);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+}
+
+TEST(Files, ByteValue255IsDataNotTheEnd) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Write("ff", std::string("\xFF\x00\xFF", 3));
+  BPTR in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(platform::FGetC(in), 255);
+  EXPECT_EQ(platform::FGetC(in), 0);
+  EXPECT_EQ(platform::FGetC(in), 255);
+  EXPECT_EQ(platform::FGetC(in), -1);
+  platform::Close(in);
+}
+
+TEST(Files, EachHandleGoesOneWay) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Write("in", "abc");
+  BPTR in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  BPTR out = platform::Open(dir.Path("out").c_str(), platform::MODE_NEWFILE);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  char byte = 'x';
+  EXPECT_EQ(platform::Write(in, &byte, 1), -1);
+  EXPECT_EQ(platform::FPutC(in, 'x'), platform::ENDSTREAMCH);
+  EXPECT_NE(platform::IoErr(), 0);
+  EXPECT_EQ(platform::Read(out, &byte, 1), -1);
+  EXPECT_EQ(platform::FGetC(out), platform::ENDSTREAMCH);
+  EXPECT_NE(platform::IoErr(), 0);
+  EXPECT_EQ(platform::Read(in, &byte, -1), -1);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+  EXPECT_EQ(platform::Close(out), platform::DOSTRUE);
+  EXPECT_EQ(zxtest::ReadFile(path), "abc");
+  EXPECT_EQ(platform::Close(nullptr), platform::DOSTRUE);
+}
+
+TEST(Files, AFullDeviceReportsTheFailure) {
+  if (!zxtest::FileExists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  // Through the buffer: the failure shows at the latest when closing.
+  BPTR out = platform::Open("/dev/full", platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  EXPECT_FALSE(platform::IsRegularFile(out));
+  EXPECT_EQ(platform::FPutC(out, 1), 1);
+  EXPECT_EQ(platform::Flush(out), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_DISK_FULL);
+  EXPECT_EQ(platform::Close(out), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_DISK_FULL);
+
+  // Byte by byte, once the buffer fills.
+  out = platform::Open("/dev/full", platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  LONG result = 0;
+  for (std::size_t i = 0; i <= platform::FILE_BUFFER_SIZE && result >= 0; ++i)
+    result = platform::FPutC(out, 'x');
+  EXPECT_EQ(result, platform::ENDSTREAMCH);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_DISK_FULL);
+  EXPECT_EQ(platform::Close(out), platform::DOSFALSE);
+
+  // A large block straight to the device.
+  out = platform::Open("/dev/full", platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  const std::string big = Pattern(platform::FILE_BUFFER_SIZE + 1);
+  EXPECT_EQ(platform::Write(out, big.data(), static_cast<LONG>(big.size())), -1);
+  EXPECT_EQ(platform::Close(out), platform::DOSFALSE);
+}
+
+TEST(DeleteFile, OnlyFilesAndLinksThatAreNotHeld) {
+  zxtest::TempDir dir;
+  const std::string file = dir.Write("file", "x");
+  const std::string target = dir.Write("target", "y");
+  std::filesystem::create_symlink(target, dir.Path("link"));
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  EXPECT_EQ(platform::DeleteFile(file.c_str()), platform::DOSTRUE);
+  EXPECT_FALSE(zxtest::FileExists(file));
+  EXPECT_EQ(platform::DeleteFile(dir.Path("link").c_str()), platform::DOSTRUE);
+  EXPECT_EQ(zxtest::ReadFile(target), "y");
+  EXPECT_EQ(platform::DeleteFile(file.c_str()), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_NOT_FOUND);
+  EXPECT_EQ(platform::DeleteFile(fifo.c_str()), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_WRONG_TYPE);
+  EXPECT_EQ(platform::DeleteFile(dir.path().c_str()), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_WRONG_TYPE);
+
+  BPTR held = platform::Open(target.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(platform::DeleteFile(target.c_str()), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE);
+  platform::Close(held);
+  EXPECT_EQ(platform::DeleteFile(target.c_str()), platform::DOSTRUE);
+}
+
+TEST(AllocMem, ZeroFilledBlocksOrNone) {
+  for (LONG size : {LONG{0}, LONG{-1}, LONG{-4096}, LONG{1} << 62}) {
+    platform::SetIoErr(0);
+    EXPECT_EQ(platform::AllocMem(size), nullptr) << size;
+    EXPECT_EQ(platform::IoErr(), platform::ERROR_NO_FREE_STORE) << size;
+  }
+  for (LONG size : {LONG{1}, LONG{100}, LONG{3} << 20, (LONG{2} << 20) + 1}) {
+    auto* block = static_cast<unsigned char*>(platform::AllocMem(size));
+    ASSERT_NE(block, nullptr) << size;
+    for (LONG i = 0; i < size; i += 511)
+      EXPECT_EQ(block[i], 0) << size << " at " << i;
+    EXPECT_EQ(block[size - 1], 0);
+    std::memset(block, 0xAB, static_cast<std::size_t>(size));
+    platform::FreeMem(block, size);
+  }
+  platform::FreeMem(nullptr, 10);
+}
+
+}  // namespace
