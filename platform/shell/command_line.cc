@@ -199,6 +199,10 @@ ParseResult ParseCommandLine(std::string_view line) {
       continue;
     }
     if (!have_command) {
+      if (word.text.empty()) {
+        result.error = ParseError::kEmptyCommand;
+        return result;
+      }
       command.command = std::move(word.text);
       have_command = true;
     } else {
@@ -232,6 +236,8 @@ const char* ParseErrorText(ParseError error) {
       return "redirection without a command";
     case ParseError::kTextAfterLineEnd:
       return "more than one command line";
+    case ParseError::kEmptyCommand:
+      return "empty command name";
   }
   return "unknown error";
 }

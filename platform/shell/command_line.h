@@ -83,6 +83,7 @@ enum class ParseError {
   kSecondOutput,       // two ">" / ">>" redirections
   kNoCommand,          // redirections but no command word
   kTextAfterLineEnd,   // words after an unquoted line feed
+  kEmptyCommand,       // the command word is an empty quoted word ("")
 };
 
 // The outcome of ParseCommandLine: `command` is meaningful only when `error`
