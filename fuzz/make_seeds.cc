@@ -12,6 +12,7 @@
 
 #include "testing/examples.h"
 #include "testing/test_files.h"
+#include "testing/zx80_builder.h"
 #include "testing/zx81_builder.h"
 
 namespace {
@@ -103,6 +104,103 @@ std::vector<std::string> Zx81Dictionary() {
   return entries;
 }
 
+// ZX80 program files: the example and its odd shapes.
+std::vector<Seed> Zx80Seeds() {
+  const Bytes frog = zxtest::FrogZx80Program();
+  Bytes invalid = frog;
+  zxtest::SetZx80Word(invalid, 16392, 65535);  // VARS above E_LINE
+  Bytes no_lines = zxtest::Zx80ProgramImageFromArea({});
+  zxtest::SetZx80Word(no_lines, 16396, 30000);  // D_FILE far above VARS
+  Bytes far_vars = zxtest::Zx80ProgramImage({{10, "{PRINT}[1]"}});
+  for (int address : {16392, 16394, 16396, 16398, 16400})
+    zxtest::SetZx80Word(far_vars, address, 65535);
+  return {
+      {"frog.o", frog},
+      {"empty.o", {}},
+      {"block-only.o", Cut(frog, 40)},
+      {"block-cut.o", Cut(frog, 20)},
+      {"number-cut.o", Cut(frog, 41)},
+      {"invalid-vars.o", invalid},
+      {"no-lines.o", no_lines},
+      {"vars-65535.o", far_vars},
+      {"skip-118.o", zxtest::Zx80ProgramImage({{10, "{LET}A=[118]"}, {20, "{REM}#(126)#(118)"}})},
+      {"line-10000.o", zxtest::Zx80ProgramImage({{10000, "{GO TO}[10]"}, {65535, "{STOP}"}})},
+  };
+}
+
+std::vector<std::string> Zx80Dictionary() {
+  using namespace std::string_literals;
+  std::vector<std::string> entries = {
+      "\x76"s,     "\x7E"s,     "\x7E\x0A\x00\x00"s, "\x28\x40"s, "\x00\x40"s,
+      "\x00\x00"s, "\xFF\xFF"s, "\x00\x80"s,         "\x00\x0A"s, "\x76\x00\x14"s,
+  };
+  for (int code = 212; code <= 255; ++code)
+    entries.push_back(std::string(1, static_cast<char>(code)));
+  return entries;
+}
+
+// Listing files as the listers write them, and the bytes a viewer must
+// never pass raw to a terminal.
+std::vector<Seed> ViewerSeeds() {
+  using zxtest::BytesOf;
+  return {
+      {"plain.txt", BytesOf("\n  10 PRINT A\n  20 GOTO 10\n")},
+      {"inverse.txt", BytesOf("\n  30 PRINT \"\x1B[7mF\x1B[0m\x1B[7mR\x1B[0m\"\n")},
+      {"graphics.txt",
+       BytesOf("\n  40 \xB2\xB9\xB3\xB7\xBB\xAB\xB6\xA7\xF0\xD0\xA1\xB5\xF8\xBE\n")},
+      {"controls.txt", BytesOf("a\tb\r\nc\x1B[m\x1B[7md\x01\x7F\x85\x9F\n\x1B[7m\n")},
+      {"empty.txt", {}},
+      {"no-line-end.txt", BytesOf("\x1B[7m\xA3\xA9 1999")},
+  };
+}
+
+std::vector<std::string> ViewerDictionary() {
+  return {"\x1B[7m", "\x1B[0m", "\x1B[m", "\x1B[", "\r\n", "\t", "\n", "\xB6", "\xA3", "\xD0"};
+}
+
+// Template and words: the first byte picks where the words come from (0 the
+// program's argument words, split at NUL bytes; 1 a caller's line; 2 the
+// line typed at the "?" prompt), then the template up to a line feed.
+std::vector<Seed> ReadArgsSeeds() {
+  using zxtest::BytesOf;
+  using namespace std::string_literals;
+  const std::string tamsel = "INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S\n"s;
+  const std::string viewer = "FILE/A,FONTNAME/K,FONTSIZE/K/N\n"s;
+  return {
+      {"tamsel-words", BytesOf("\x00"s + tamsel + "game.p\0game.81\0P"s)},
+      {"tamsel-keywords", BytesOf("\x00"s + tamsel + "OUTFILE=out.p\0INFILE\0in.81\0CHECKSUM"s)},
+      {"tamsel-quoted", BytesOf("\x01"s + tamsel + "\"P\" \"a *\"b*\" c\" 81")},
+      {"tamsel-prompt", BytesOf("\x02"s + tamsel + "in.p out.81 P\n")},
+      {"viewer", BytesOf("\x01"s + viewer + "\"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8")},
+      {"multi", BytesOf("\x01"s + "FROM/M/A,TO/A,ALL/S,REST/F\nA B C D ALL REST=x y")},
+      {"numbers", BytesOf("\x00"s + "N/N/M,K/K/N\n-1\0+42\0K=9223372036854775807"s)},
+      {"help", BytesOf("\x00"s + tamsel + "?"s)},
+  };
+}
+
+std::vector<std::string> ReadArgsDictionary() {
+  return {"/A", "/K", "/S", "/N", "/M", "/F", "=",      "\"",      "**",       "*\"",
+          "*N", "*E", "?",  ",",  "\n", " ",  "INFILE", "OUTFILE", "CHECKSUM", "81"};
+}
+
+// Command lines as Caddywick builds them, and the shell's own forms.
+std::vector<Seed> ShellSeeds() {
+  using zxtest::BytesOf;
+  return {
+      {"quenby", BytesOf("Quenby >NIL: \"Work:games/frog.p\" \"T:caddywick.temp\"")},
+      {"viewer",
+       BytesOf("SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8")},
+      {"tamsel", BytesOf("Tamsel >NIL: \"a**b*\"c*Nd\" \"out.81\" P")},
+      {"redirections", BytesOf("<in.txt tool >>\"out put\" arg ; comment")},
+      {"two-lines", BytesOf("tool a\n ; only a comment")},
+      {"empty-word", BytesOf("tool \"\" \"x\"y")},
+  };
+}
+
+std::vector<std::string> ShellDictionary() {
+  return {">", ">>", "<", "\"", "*", "**", "*\"", "*N", "*E", ";", "NIL:", "T:", "\n", "\t", " "};
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -144,6 +242,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   const std::map<std::string, Harness> harnesses = {
       {"quenby", {Zx81Seeds, Zx81Dictionary}},
+      {"varrick", {Zx80Seeds, Zx80Dictionary}},
+      {"multiview", {ViewerSeeds, ViewerDictionary}},
+      {"read_args", {ReadArgsSeeds, ReadArgsDictionary}},
+      {"shell", {ShellSeeds, ShellDictionary}},
   };
   for (const auto& [name, harness] : harnesses) {
     const std::filesystem::path seeds = folder / "seeds" / name;

@@ -1,0 +1,90 @@
+// The viewer's rendering core: any bytes as a listing file, laid out as
+// cells for the window and turned into text for the terminal, with both
+// fonts. The first byte also gives a terminal width and a font size.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/multiview/render.h"
+
+namespace {
+
+// Checks the terminal text: valid UTF-8; no control character reaches the
+// terminal but the line feed and the two inverse switches; inverse is off at
+// every line end and at the end.
+void CheckTerminalText(const std::string& text) {
+  bool inverse = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0x1B) {
+      const std::string_view sequence = std::string_view(text).substr(i, 4);
+      FUZZ_CHECK(sequence == "\x1B[7m" || sequence == "\x1B[0m");
+      inverse = sequence == "\x1B[7m";
+      i += 4;
+      continue;
+    }
+    if (c == '\n') {
+      FUZZ_CHECK(!inverse);
+      ++i;
+      continue;
+    }
+    FUZZ_CHECK(c >= 0x20);
+    std::size_t length = 1;
+    char32_t code = c;
+    if (c >= 0x80) {
+      FUZZ_CHECK(c >= 0xC2 && c <= 0xF4);
+      length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      FUZZ_CHECK(i + length <= text.size());
+      code = c & (0x3F >> (length - 1));
+      for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        FUZZ_CHECK((next & 0xC0) == 0x80);
+        code = (code << 6) | (next & 0x3F);
+      }
+      // No C1 control either.
+      FUZZ_CHECK(code >= 0xA0);
+    }
+    i += length;
+  }
+  FUZZ_CHECK(!inverse);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::size_t line_feeds = 0;
+  for (char c : bytes)
+    line_feeds += c == '\n';
+  for (const platform::ViewerFont font :
+       {platform::ViewerFont::kPlain, platform::ViewerFont::kSpectrum}) {
+    const platform::ViewerListing listing = platform::RenderListing(bytes, font);
+    FUZZ_CHECK(listing.lines.size() <= line_feeds + 1);
+    std::size_t widest = 0;
+    for (const auto& line : listing.lines) {
+      widest = line.size() > widest ? line.size() : widest;
+      for (const platform::ViewerCell& cell : line) {
+        if (cell.graphic != nullptr) {
+          FUZZ_CHECK(font == platform::ViewerFont::kSpectrum);
+          const int cell_size = size > 0 ? platform::VIEWER_MIN_FONT_SIZE + data[0] % 61 : 8;
+          for (int y = 0; y < cell_size; y += 3)
+            for (int x = 0; x < cell_size; x += 3)
+              (void)platform::GraphicInkAt(*cell.graphic, x, y, cell_size);
+        }
+      }
+    }
+    FUZZ_CHECK(listing.width == widest);
+    const std::size_t columns = size > 0 ? data[0] : 80;
+    FUZZ_CHECK(platform::TerminalRows(listing, columns) >= listing.lines.size());
+    CheckTerminalText(platform::TerminalText(bytes, font));
+  }
+  if (size > 0) {
+    const int font_size =
+        platform::VIEWER_MIN_FONT_SIZE +
+        data[0] % (platform::VIEWER_MAX_FONT_SIZE - platform::VIEWER_MIN_FONT_SIZE + 1);
+    const platform::ViewerCellGeometry geometry = platform::ViewerCellGeometryFor(font_size);
+    FUZZ_CHECK(geometry.pixels() >= platform::VIEWER_MIN_CELL_PIXELS);
+  }
+  return 0;
+}
