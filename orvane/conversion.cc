@@ -1,0 +1,249 @@
+#include "orvane/conversion.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "platform/stdio_files.h"
+
+// clang-format off
+extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
+    " ", "{1}", "{2}", "{7}", "{4}", "{5}", "{T}", "{E}",
+    "{A}", "{D}", "{S}", "\"", "#", "$", ":", "?",
+    "(", ")", ">", "<", "=", "+", "-", "*",
+    "/", ";", ",", ".", "0", "1", "2", "3",
+    "4", "5", "6", "7", "8", "9", "A", "B",
+    "C", "D", "E", "F", "G", "H", "I", "J",
+    "K", "L", "M", "N", "O", "P", "Q", "R",
+    "S", "T", "U", "V", "W", "X", "Y", "Z",
+};
+// clang-format on
+
+namespace {
+
+constexpr std::string_view kBanner1 = "\nOrvane convert Orvane2 assembler output to ASCII";
+constexpr std::string_view kBanner2 = "\nWritten by Ardley";
+constexpr std::string_view kBanner3 = "\nEmail:    ardley@example.org";
+constexpr std::string_view kUsage1 = "\nUSAGE:";
+constexpr std::string_view kUsage2 = "\nA:>Orvane filename.L filename.TXT\n";
+constexpr std::string_view kReady = "\nOrvane ready\n";
+
+// Bytes of body read and converted in one piece.
+constexpr std::size_t kChunkSize = 1 << 18;
+
+// A packed text: up to 7 text bytes in memory order, then one byte holding
+// the text's length and the line flag. One 8-byte store writes the text; the
+// bytes behind it are scratch that the next text overwrites.
+using Packed = std::uint64_t;
+constexpr unsigned kLineFlag = 0x80;  // the text holds a 118 or 130
+constexpr unsigned kLengthMask = 0x7F;
+
+Packed Pack(std::string_view text, bool line_code) {
+  unsigned char bytes[sizeof(Packed)] = {};
+  for (std::size_t k = 0; k < text.size(); ++k)
+    bytes[k] = static_cast<unsigned char>(text[k]);
+  bytes[sizeof(Packed) - 1] = static_cast<unsigned char>(text.size() | (line_code ? kLineFlag : 0));
+  Packed packed;
+  std::memcpy(&packed, bytes, sizeof packed);
+  return packed;
+}
+
+// The byte behind the text bytes.
+inline unsigned Tail(Packed packed) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<unsigned>(packed >> 56);
+  else
+    return static_cast<unsigned>(packed & 0xFF);
+}
+
+inline bool IsLineCode(Packed packed) {
+  return (Tail(packed) & kLineFlag) != 0;
+}
+
+// Writes a packed text at `out`; returns the new end.
+inline char* Put(char* out, Packed packed) {
+  std::memcpy(out, &packed, sizeof packed);
+  return out + (Tail(packed) & kLengthMask);
+}
+
+bool IsLineCode(unsigned code) {
+  return code == ORVANE_NEWLINE || code == ORVANE_NO_INDENT;
+}
+
+std::string_view TextOf(unsigned code) {
+  return code < ORVANE_CHAR_COUNT ? OrvaneCharText[code] : std::string_view();
+}
+
+// The text of every code.
+const std::array<Packed, 256>& Singles() {
+  static const std::array<Packed, 256> singles = [] {
+    std::array<Packed, 256> t{};
+    for (unsigned code = 0; code < 256; ++code)
+      t[code] = Pack(TextOf(code), IsLineCode(code));
+    return t;
+  }();
+  return singles;
+}
+
+// The text of every pair of codes that holds no 118 and no 130, indexed by
+// the two bytes as they lie in memory, read as one 16-bit number: two body
+// bytes per step. Pairs with a line code carry only the line flag.
+const std::vector<Packed>& Pairs() {
+  static const std::vector<Packed> pairs = [] {
+    std::vector<Packed> t(1 << 16);
+    for (unsigned first = 0; first < 256; ++first) {
+      for (unsigned second = 0; second < 256; ++second) {
+        const unsigned char bytes[2] = {static_cast<unsigned char>(first),
+                                        static_cast<unsigned char>(second)};
+        std::uint16_t index;
+        std::memcpy(&index, bytes, sizeof index);
+        if (IsLineCode(first) || IsLineCode(second)) {
+          t[index] = Pack({}, true);
+        } else {
+          t[index] = Pack(std::string(TextOf(first)) + std::string(TextOf(second)), false);
+        }
+      }
+    }
+    return t;
+  }();
+  return pairs;
+}
+
+// puts: the text and one newline.
+void Puts(std::ostream& console, std::string_view text) {
+  console << text << '\n';
+}
+
+void OpenFailure(std::ostream& console, const std::string& name) {
+  console << "\nERROR: cannot open " << name << "\n\n";
+  console.flush();
+}
+
+}  // namespace
+
+std::size_t OrvaneConverter::Convert(const std::uint8_t* in, std::size_t size, char* out) {
+  const std::array<Packed, 256>& singles = Singles();
+  const Packed* const pairs = Pairs().data();
+  char* const start = out;
+  std::size_t i = 0;
+  bool pending = indent_pending_;
+  for (;;) {
+    // The first byte of a line after a line end: 118 keeps the blanks
+    // pending, 130 drops them, any other byte brings them.
+    while (pending && i < size) {
+      const std::uint8_t code = in[i];
+      if (code == ORVANE_NEWLINE) {
+        *out++ = '\n';
+        ++i;
+      } else if (code == ORVANE_NO_INDENT) {
+        pending = false;
+        ++i;
+      } else {
+        std::memcpy(out, ORVANE_INDENT.data(), ORVANE_INDENT.size());
+        out += ORVANE_INDENT.size();
+        pending = false;
+      }
+    }
+    // The rest of a line, two bytes at a time while neither is 118 or 130.
+    while (i + 1 < size) {
+      std::uint16_t index;
+      std::memcpy(&index, in + i, sizeof index);
+      const Packed pair = pairs[index];
+      if (IsLineCode(pair))
+        break;
+      out = Put(out, pair);
+      i += 2;
+    }
+    if (i == size)
+      break;
+    // One byte: a text, or a line code.
+    const std::uint8_t code = in[i++];
+    const Packed single = singles[code];
+    if (!IsLineCode(single)) {
+      out = Put(out, single);
+    } else if (code == ORVANE_NEWLINE) {
+      *out++ = '\n';
+      pending = true;
+    }
+  }
+  indent_pending_ = pending;
+  return static_cast<std::size_t>(out - start);
+}
+
+void OrvaneConverter::Convert(std::string_view in, std::string& out) {
+  const std::size_t old_size = out.size();
+  out.resize(old_size + in.size() * kMaxOutputPerByte + kOutputSlack);
+  const std::size_t written =
+      Convert(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), out.data() + old_size);
+  out.resize(old_size + written);
+}
+
+bool ConvertOrvaneBody(std::FILE* in, std::FILE* out) {
+  auto input = std::make_unique<std::uint8_t[]>(kChunkSize);
+  const std::size_t output_size =
+      kChunkSize * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack;
+  auto output = std::make_unique<char[]>(output_size);
+  OrvaneConverter converter;
+  for (;;) {
+    const std::size_t got = fread_unlocked(input.get(), 1, kChunkSize, in);
+    if (got == 0)
+      return true;
+    const std::size_t n = converter.Convert(input.get(), got, output.get());
+    if (fwrite_unlocked(output.get(), 1, n, out) != n)
+      return false;
+    if (got < kChunkSize && (feof_unlocked(in) || ferror_unlocked(in)))
+      return true;
+  }
+}
+
+int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
+  console << kBanner1 << kBanner2;
+  Puts(console, kBanner3);
+  if (args.size() != 2) {
+    console << kUsage1;
+    Puts(console, kUsage2);
+    console.flush();
+    return ORVANE_USAGE;
+  }
+  const std::string& input_name = args[0];
+  const std::string& output_name = args[1];
+
+  std::FILE* in = platform::OpenFile(input_name, "rb");
+  if (in == nullptr) {
+    OpenFailure(console, input_name);
+    return ORVANE_INPUT_FAILURE;
+  }
+  std::FILE* out = platform::OpenFile(output_name, "wb");
+  if (out == nullptr) {
+    OpenFailure(console, output_name);
+    platform::CloseFile(in);
+    return ORVANE_OUTPUT_FAILURE;
+  }
+  // The conversion reads and writes whole pieces; the streams' own buffers
+  // stay out of the way.
+  std::setvbuf(in, nullptr, _IONBF, 0);
+  std::setvbuf(out, nullptr, _IONBF, 0);
+
+  std::uint8_t header[ORVANE_HEADER_SIZE];
+  if (fread_unlocked(header, 1, sizeof header, in) != sizeof header) {
+    console << "\nERROR: " << input_name << " is too short!\n\n";
+    console.flush();
+    platform::CloseFile(in);
+    platform::CloseFile(out);
+    return ORVANE_TOO_SHORT;
+  }
+
+  const bool written = ConvertOrvaneBody(in, out);
+  platform::CloseFile(in);
+  const bool write_failed = !written || std::ferror(out) != 0;
+  const bool close_failed = platform::CloseFile(out) != 0;
+  if (write_failed || close_failed) {
+    console << "\nERROR: cannot write " << output_name << "\n\n";
+    console.flush();
+    return ORVANE_WRITE_FAILURE;
+  }
+  Puts(console, kReady);
+  console.flush();
+  return ORVANE_OK;
+}

@@ -1,0 +1,231 @@
+#include "orvane/conversion.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_files.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kBanners =
+    "\nOrvane convert Orvane2 assembler output to ASCII"
+    "\nWritten by Ardley"
+    "\nEmail:    ardley@example.org\n";
+const std::string kUsage = "\nUSAGE:\nA:>Orvane filename.L filename.TXT\n\n";
+const std::string kReady = "\nOrvane ready\n\n";
+// A header whose bytes would print if they were converted.
+const Bytes kHeader = {38, 39, 40, 118, 41, 42, 43};
+
+struct Outcome {
+  int code;
+  std::string console;
+};
+
+Outcome Orvane(const std::vector<std::string>& args) {
+  std::ostringstream console;
+  const int code = RunOrvane(args, console);
+  return {code, console.str()};
+}
+
+Bytes WithHeader(const Bytes& body) {
+  Bytes file = kHeader;
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+class OrvaneRun : public ::testing::Test {
+ protected:
+  zxtest::TempDir dir;
+};
+
+// Bodies and the text they become; every run ends with the ready text.
+TEST_F(OrvaneRun, Conversions) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string text;
+  };
+  Bytes all_texts;
+  for (int code = 0; code < 64; ++code)
+    all_texts.push_back(static_cast<std::uint8_t>(code));
+  const Case cases[] = {
+      {"a header alone gives an empty file", kHeader, ""},
+      {"empty lines are bare newlines, then the indented line", WithHeader({118, 118, 38}),
+       "\n\n      A"},
+      {"130 at a line start keeps the indentation away", WithHeader({38, 118, 130, 39, 118, 40}),
+       "A\nB\n      C"},
+      {"130 elsewhere writes nothing and changes nothing", WithHeader({38, 118, 39, 130, 40, 118}),
+       "A\n      BC\n"},
+      {"a line of 130 only has no blanks", WithHeader({118, 130, 130, 118, 38}), "\n\n      A"},
+      {"codes without text still bring the blanks",
+       WithHeader({118, 64, 118, 127, 118, 255, 118, 129, 131, 38}),
+       "\n      \n      \n      \n      A"},
+      {"codes without text write nothing", WithHeader({64, 65, 117, 119, 126, 128, 129, 131, 255}),
+       ""},
+      {"every text of the table", WithHeader(all_texts),
+       " {1}{2}{7}{4}{5}{T}{E}{A}{D}{S}\"#$:?()><=+-*/;,.0123456789"
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"the first line is never indented, even after 130 and others",
+       WithHeader({130, 64, 38, 118, 64, 130, 39}), "A\n      B"},
+      {"the 130 after a line's first byte does not undo the blanks", WithHeader({118, 0, 130, 38}),
+       "\n       A"},
+  };
+  for (const Case& c : cases) {
+    const std::string in = dir.Write("prog.l", c.file);
+    const std::string out = dir.Path("prog.txt");
+    const Outcome run = Orvane({in, out});
+    EXPECT_EQ(run.code, 0) << c.what;
+    EXPECT_EQ(run.console, kBanners + kReady) << c.what;
+    EXPECT_EQ(zxtest::ReadFile(out), c.text) << c.what;
+  }
+}
+
+TEST_F(OrvaneRun, InputsShorterThanTheHeader) {
+  for (std::size_t size = 0; size < ORVANE_HEADER_SIZE; ++size) {
+    const std::string in = dir.Write("short.l", Bytes(size, 38));
+    const std::string out = dir.Path("short.txt");
+    const Outcome run = Orvane({in, out});
+    EXPECT_EQ(run.code, 4) << size;
+    EXPECT_EQ(run.console, kBanners + "\nERROR: " + in + " is too short!\n\n") << size;
+    EXPECT_EQ(zxtest::ReadFile(out), "") << size;
+  }
+}
+
+TEST_F(OrvaneRun, UsageAndFilesThatCannotBeOpened) {
+  const std::string good = dir.Write("good.l", WithHeader({38, 118, 39}));
+  const std::string folder = dir.Path("folder");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(good, dir.Path("link.l"));
+  std::filesystem::create_hard_link(good, dir.Path("hard.l"));
+  const std::string missing = dir.Path("missing.l");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 1, kBanners + kUsage},
+      {"one argument", {good}, 1, kBanners + kUsage},
+      {"three arguments", {good, dir.Path("a.txt"), dir.Path("b.txt")}, 1, kBanners + kUsage},
+      {"a missing input",
+       {missing, dir.Path("a.txt")},
+       2,
+       kBanners + "\nERROR: cannot open " + missing + "\n\n"},
+      {"a folder as input",
+       {folder, dir.Path("a.txt")},
+       2,
+       kBanners + "\nERROR: cannot open " + folder + "\n\n"},
+      {"an output in a missing folder",
+       {good, dir.Path("no/a.txt")},
+       3,
+       kBanners + "\nERROR: cannot open " + dir.Path("no/a.txt") + "\n\n"},
+      {"a folder as output",
+       {good, folder},
+       3,
+       kBanners + "\nERROR: cannot open " + folder + "\n\n"},
+      {"the input as output", {good, good}, 3, kBanners + "\nERROR: cannot open " + good + "\n\n"},
+      {"a symbolic link to the input as output",
+       {good, dir.Path("link.l")},
+       3,
+       kBanners + "\nERROR: cannot open " + dir.Path("link.l") + "\n\n"},
+      {"a hard link to the input as output",
+       {good, dir.Path("hard.l")},
+       3,
+       kBanners + "\nERROR: cannot open " + dir.Path("hard.l") + "\n\n"},
+  };
+  const auto before = zxtest::ReadFile(good);
+  for (const Case& c : cases) {
+    const Outcome run = Orvane(c.args);
+    EXPECT_EQ(run.code, c.code) << c.what;
+    EXPECT_EQ(run.console, c.console) << c.what;
+    EXPECT_EQ(zxtest::ReadFile(good), before) << c.what;
+  }
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("a.txt")));
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("b.txt")));
+}
+
+TEST_F(OrvaneRun, WriteFailureIsReported) {
+  if (!zxtest::FileExists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  const std::string good = dir.Write("good.l", WithHeader({38, 118, 39}));
+  const std::string header_only = dir.Write("header.l", kHeader);
+  const std::string short_input = dir.Write("short.l", Bytes{1, 2});
+  struct Case {
+    const char* what;
+    std::string input;
+    int code;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"a body", good, 5, kBanners + "\nERROR: cannot write /dev/full\n\n"},
+      {"nothing to write", header_only, 0, kBanners + kReady},
+      {"too short", short_input, 4, kBanners + "\nERROR: " + short_input + " is too short!\n\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Orvane({c.input, "/dev/full"});
+    EXPECT_EQ(run.code, c.code) << c.what;
+    EXPECT_EQ(run.console, c.console) << c.what;
+  }
+}
+
+// A body of many pieces: the indent-pending flag carries across the pieces
+// the stream is read in.
+TEST_F(OrvaneRun, ALargeBody) {
+  constexpr int kLines = 300000;
+  Bytes body;
+  for (int i = 0; i < kLines; ++i) {
+    body.push_back(38);
+    body.push_back(118);
+  }
+  std::string expected = "A\n";
+  for (int i = 1; i < kLines; ++i)
+    expected += "      A\n";
+  const std::string in = dir.Write("large.l", WithHeader(body));
+  const std::string out = dir.Path("large.txt");
+  ASSERT_EQ(Orvane({in, out}).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(out), expected);
+}
+
+TEST(OrvaneConverter, PiecesGiveTheSameTextAsTheWhole) {
+  std::string body;
+  for (int i = 0; i < 2000; ++i)
+    body.push_back(static_cast<char>((i * 37 + i / 7) % 256));
+  body += std::string("\x76\x82\x26\x76\x76\x40", 6);
+  OrvaneConverter whole;
+  std::string expected;
+  whole.Convert(body, expected);
+  for (std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+    OrvaneConverter converter;
+    std::string text;
+    for (std::size_t at = 0; at < body.size(); at += piece)
+      converter.Convert(std::string_view(body).substr(at, piece), text);
+    EXPECT_EQ(text, expected) << piece;
+  }
+}
+
+// The program itself: console on standard output, exit code.
+TEST_F(OrvaneRun, TheProgram) {
+  const std::string orvane = std::string(ZX_BIN_DIR) + "/orvane";
+  if (!zxtest::FileExists(orvane))
+    GTEST_SKIP() << "no " << orvane;
+  const std::string in = dir.Write("prog.l", WithHeader({38, 118, 39}));
+  const std::string out = dir.Path("prog.txt");
+  const std::string console = dir.Path("console.txt");
+  const int status =
+      std::system(("'" + orvane + "' '" + in + "' '" + out + "' >'" + console + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(zxtest::ReadFile(console), kBanners + kReady);
+  EXPECT_EQ(zxtest::ReadFile(out), "A\n      B");
+}
+
+}  // namespace
