@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,24 @@ TEST_F(ShellTest, ArgumentsReachTheCommandExactly) {
   }
 }
 
+TEST_F(ShellTest, RandomPathsReachTheCommandAsOneArgument) {
+  // The command lines the GUI builds: each path escaped inside the
+  // template's quotes comes out as the same argv word.
+  WriteScript(dir_.path(), "args", PRINT_ARGUMENTS);
+  std::mt19937 random(2001);
+  for (int round = 0; round < 25; ++round) {
+    std::string path;
+    std::size_t length = 1 + random() % 60;
+    for (std::size_t i = 0; i < length; ++i)
+      path.push_back(static_cast<char>(1 + random() % 255));
+    std::string line = "Args >NIL: \"" + EscapeQuotedText(path) + "\" \"T:x\" P >>\"out\"";
+    ASSERT_EQ(SystemTagList(line), SHELL_NOT_STARTED);  // two output redirections
+    line = "Args \"" + EscapeQuotedText(path) + "\" \"T:x\" P >out";
+    ASSERT_EQ(SystemTagList(line), 0);
+    ASSERT_EQ(ReadFile(dir_.Path("out")), Joined({path, "T:x", "P"})) << round;
+  }
+}
+
 TEST_F(ShellTest, RedirectsOutputAppendsAndInput) {
   WriteScript(dir_.path(), "say", "echo \"$@\"\n");
   WriteScript(dir_.path(), "copy", "exec cat\n");
@@ -237,6 +256,9 @@ TEST_F(ShellTest, ReturnCodes) {
   dir_.Write("plain", "not a program");
   mkdir(dir_.Path("folder").c_str(), 0755);
   dir_.Write("kept", "old text");
+  // An executable text without "#!" is not handed to a shell.
+  std::string bare = dir_.Write("bare", "exit 3\n");
+  chmod(bare.c_str(), 0755);
   const std::vector<std::pair<std::string, int>> cases = {
       {"code 0", 0},
       {"code 5", 5},
@@ -247,6 +269,7 @@ TEST_F(ShellTest, ReturnCodes) {
       {"  ; nothing to do", 0},
       {"missing", SHELL_NOT_STARTED},
       {"plain", SHELL_NOT_STARTED},
+      {"bare", SHELL_NOT_STARTED},
       {"code \"1", SHELL_NOT_STARTED},
       {"code 1 >", SHELL_NOT_STARTED},
       {"code 1 >folder", SHELL_NOT_STARTED},
