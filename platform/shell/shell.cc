@@ -109,12 +109,32 @@ std::optional<std::string> FindMultiView() {
   return FindOnPath(MULTIVIEW_PROGRAM);
 }
 
-// Opens a redirection target; -1 (errno set) when it cannot be opened.
-int OpenTarget(const Redirection& redirection) {
+// A regular file that output must never go to: it is read by the command
+// (its input, or the program itself), and writing would destroy it first.
+struct GuardedFile {
+  dev_t device;
+  ino_t inode;
+};
+
+// Opens a redirection target; -1 (errno set) when it cannot be opened. An
+// output target that is one of the `guarded` files is refused with EBUSY
+// before anything is truncated, as the platform refuses to write a file that
+// is open for reading.
+int OpenTarget(const Redirection& redirection, const std::vector<GuardedFile>& guarded) {
   std::optional<std::string> host = HostFileName(redirection.target);
   if (!host) {
     errno = EACCES;
     return -1;
+  }
+  struct stat existing;
+  if (redirection.kind != RedirectionKind::kInput && stat(host->c_str(), &existing) == 0 &&
+      S_ISREG(existing.st_mode)) {
+    for (const GuardedFile& file : guarded) {
+      if (file.device == existing.st_dev && file.inode == existing.st_ino) {
+        errno = EBUSY;
+        return -1;
+      }
+    }
   }
   int flags = O_CLOEXEC;
   switch (redirection.kind) {
@@ -229,17 +249,23 @@ std::unique_ptr<RunningCommand> RunningCommand::Start(std::string_view command_l
     return nullptr;
   }
 
+  std::vector<GuardedFile> guarded;
+  struct stat st;
+  if (stat(program->c_str(), &st) == 0)
+    guarded.push_back({st.st_dev, st.st_ino});
   FdCloser input;
   FdCloser output;
   if (command.input) {
-    input.reset(OpenTarget(*command.input));
+    input.reset(OpenTarget(*command.input, guarded));
     if (input.get() < 0) {
       SetWhy(why, command.input->target + ": " + std::strerror(errno));
       return nullptr;
     }
+    if (fstat(input.get(), &st) == 0 && S_ISREG(st.st_mode))
+      guarded.push_back({st.st_dev, st.st_ino});
   }
   if (command.output) {
-    output.reset(OpenTarget(*command.output));
+    output.reset(OpenTarget(*command.output, guarded));
     if (output.get() < 0) {
       SetWhy(why, command.output->target + ": " + std::strerror(errno));
       return nullptr;

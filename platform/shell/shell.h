@@ -21,7 +21,8 @@
 // ">>" creates or appends (mode 0666 less the umask), "<" opens for reading
 // and refuses a folder. Streams that are not redirected are inherited. The
 // command is found before any target is opened, so an unknown command never
-// truncates its output file.
+// truncates its output file; an output target that is the command's input
+// file or the program itself is refused (-1) before it is touched.
 //
 // Return value: the command's exit status (0..255). A command ended by a
 // signal gives SHELL_SIGNAL_RETURN (20, the platform's

@@ -248,6 +248,17 @@ TEST_F(ShellTest, RedirectsOutputAppendsAndInput) {
   EXPECT_EQ(ReadFile(dir_.Path("copied")), "three\nkept\n");
   EXPECT_EQ(SystemTagList("copy <NIL: >copied"), 0);
   EXPECT_EQ(ReadFile(dir_.Path("copied")), "");
+  EXPECT_EQ(SystemTagList("copy <NIL: >NIL:"), 0);
+
+  // Output never goes to the file the command reads, by any name, nor over
+  // the program itself: the line is refused before anything is truncated.
+  symlink("my file", dir_.Path("alias").c_str());
+  for (const char* line : {"copy <\"my file\" >\"my file\"", "copy <\"my file\" >>alias",
+                           "copy >copy", "copy >>./copy"}) {
+    EXPECT_EQ(SystemTagList(line), SHELL_NOT_STARTED) << line;
+  }
+  EXPECT_EQ(ReadFile(dir_.Path("my file")), "three\n");
+  EXPECT_EQ(ReadFile(dir_.Path("copy")), "#!/bin/sh\nPATH=/usr/bin:/bin\nexec cat\n");
 }
 
 TEST_F(ShellTest, ReturnCodes) {
