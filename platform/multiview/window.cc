@@ -14,16 +14,14 @@
 namespace platform {
 namespace {
 
-// The width of the scroll bars, in screen pixels.
-constexpr int kScrollbarWidth = 16;
+constexpr int kScrollbarWidth = VIEWER_SCROLLBAR_PIXELS;
 // The window opens at most this many cells wide and high, and at least the
 // minimum, within the screen.
 constexpr int kMaxStartColumns = 100;
 constexpr int kMaxStartRows = 40;
 constexpr int kMinColumns = 20;
 constexpr int kMinRows = 5;
-// Rows and columns scrolled by one step of the mouse wheel.
-constexpr int kWheelStep = 3;
+constexpr int kWheelStep = VIEWER_WHEEL_STEP;
 
 Fl_Color ToFlColor(unsigned rgb) {
   return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8),

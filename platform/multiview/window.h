@@ -13,6 +13,12 @@ namespace platform {
 inline constexpr unsigned VIEWER_INK_RGB = 0x000000;
 inline constexpr unsigned VIEWER_PAPER_RGB = 0xFFFFFF;
 
+// The width of the scroll bars, in screen pixels.
+inline constexpr int VIEWER_SCROLLBAR_PIXELS = 16;
+
+// Rows and columns scrolled by one step of the mouse wheel.
+inline constexpr int VIEWER_WHEEL_STEP = 3;
+
 // How a window run ended.
 enum class WindowOutcome {
   kNoDisplay,  // no display could be opened (DISPLAY unset or not answering)
