@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# install_test.sh MODE BUILD_DIR SOURCE_DIR PROGRAMS
+# Installs the suite into a scratch root inside the build tree and runs every
+# installed program once from PATH.
+#   MODE install: `cmake --install` with DESTDIR.
+#   MODE deb:     the .deb that CPack builds, its control fields and file
+#                 list checked, then unpacked with dpkg-deb into the root.
+# PROGRAMS is the comma-separated list of the programs this build has; only
+# they are expected and run. Exits 77 (skipped) when a tool the mode needs is
+# missing.
+set -uo pipefail
+
+mode=$1
+build=$2
+source=$3
+IFS=, read -r -a programs <<<"${4:-}"
+
+scratch=$build/packaging/$mode-test
+root=$scratch/root
+prefix=$root/usr
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+has_program() {
+  local p
+  for p in "${programs[@]}"; do
+    [[ $p == "$1" ]] && return 0
+  done
+  return 1
+}
+
+rm -rf "$scratch"
+mkdir -p "$root" "$scratch/work" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+
+case $mode in
+  install)
+    if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1; then
+      cat "$scratch/install.log" >&2
+      echo "FAIL: cmake --install" >&2
+      exit 1
+    fi
+    ;;
+  deb)
+    for tool in cpack dpkg-deb dpkg-shlibdeps; do
+      if ! command -v $tool >/dev/null; then
+        echo "SKIP: $tool is missing (scripts/packages/packaging.txt names its package)"
+        exit 77
+      fi
+    done
+    if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" \
+        >"$scratch/cpack.log" 2>&1; then
+      cat "$scratch/cpack.log" >&2
+      echo "FAIL: cpack" >&2
+      exit 1
+    fi
+    debs=("$scratch"/deb/*.deb)
+    if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+      echo "FAIL: cpack made no single .deb: ${debs[*]}" >&2
+      exit 1
+    fi
+    deb=${debs[0]}
+    [[ $(dpkg-deb -f "$deb" Package) == zxtools ]] || fail "package name is not zxtools"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
+    if has_program caddywick || has_program multiview; then
+      [[ $depends == *libfltk1.3* ]] || fail "Depends lacks FLTK's runtime library: $depends"
+    fi
+    # Every file of the package lies under /usr, owned by root.
+    while read -r perms owner _ _ _ path; do
+      [[ $owner == root/root ]] || fail "$path is owned by $owner"
+      [[ $path == ./usr/* || $path == ./ || $path == ./usr/ ]] || fail "$path lies outside /usr"
+    done < <(dpkg-deb -c "$deb")
+    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+    ;;
+  *)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+# What every installed program brings along.
+for program in "${programs[@]}"; do
+  [[ -x $prefix/bin/$program ]] || fail "$program is not in bin/"
+  [[ -f $prefix/share/man/man1/$program.1.gz ]] || fail "no manual page for $program"
+  [[ -f $prefix/share/bash-completion/completions/$program ]] ||
+    fail "no bash completion for $program"
+  if [[ -x $prefix/bin/$program ]] && ldd "$prefix/bin/$program" 2>&1 | grep -q "not found"; then
+    fail "$program misses a library: $(ldd "$prefix/bin/$program" | grep 'not found')"
+  fi
+  if command -v mandoc >/dev/null && [[ -f $prefix/share/man/man1/$program.1.gz ]]; then
+    mandoc -T lint -W warning "$prefix/share/man/man1/$program.1.gz" >&2 ||
+      fail "the installed manual page of $program does not lint clean"
+  fi
+done
+[[ -f $prefix/share/doc/zxtools/README.md ]] || fail "no README under share/doc/zxtools"
+if has_program caddywick; then
+  desktop=$prefix/share/applications/caddywick.desktop
+  [[ -f $desktop ]] || fail "no desktop entry for caddywick"
+  if [[ -f $desktop ]] && command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" >&2 || fail "the desktop entry does not validate"
+  fi
+  [[ -f $prefix/share/icons/hicolor/scalable/apps/caddywick.svg ]] || fail "no scalable icon"
+  for size in 48 128; do
+    [[ -f $prefix/share/icons/hicolor/${size}x$size/apps/caddywick.png ]] ||
+      fail "no ${size}x$size icon"
+  done
+fi
+
+# Runs one installed program from PATH, with no display, in the scratch work
+# folder, with T: in the scratch runtime folder. Sets out and rc.
+run() {
+  out=$(cd "$scratch/work" &&
+        env -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/bin:/usr/bin:/bin" \
+          XDG_RUNTIME_DIR="$scratch/runtime" timeout 30 "$@" </dev/null 2>&1)
+  rc=$?
+}
+
+# expect PROGRAM RC TEXT ARGS...: the program, run with ARGS, ends with RC and
+# its console output holds TEXT.
+expect() {
+  local program=$1 want_rc=$2 text=$3
+  shift 3
+  run "$program" "$@"
+  local resolved
+  resolved=$(PATH="$prefix/bin:/usr/bin:/bin" command -v "$program")
+  [[ $resolved == "$prefix/bin/$program" ]] || fail "$program resolves to $resolved, not to bin/"
+  [[ $rc -eq $want_rc ]] || fail "$program $*: return code $rc, expected $want_rc"
+  [[ $out == *"$text"* ]] || fail "$program $*: output lacks \"$text\":"$'\n'"$out"
+}
+
+# documented PROGRAM: every line of the last console output ($out) stands,
+# word for word, in the program's installed manual page. The output is ISO
+# 8859-1; the page is rendered as UTF-8 without wrapping.
+documented() {
+  local program=$1 page=$prefix/share/man/man1/$1.1.gz line
+  command -v mandoc >/dev/null || return 0
+  [[ -f $page ]] || return 0
+  local rendered
+  rendered=$(mandoc -T utf8 -O width=250 "$page" | sed $'s/.\b//g' | sed 's/^ *//; s/ *$//')
+  while IFS= read -r line; do
+    line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+    [[ -z $line ]] && continue
+    grep -qxF -- "$line" <<<"$rendered" ||
+      fail "$program prints \"$line\", which its manual page does not show"
+  done < <(iconv -f ISO-8859-1 -t UTF-8 <<<"$out")
+}
+
+cp "$source/examples/frog.p" "$scratch/work/frog.p"
+for program in "${programs[@]}"; do
+  case $program in
+    quenby)
+      expect quenby 1 "Quenby filename.P filename.OUT"
+      documented quenby
+      expect quenby 0 "READY..." frog.p frog.txt
+      grep -q -- "----- END OF LISTING -----" "$scratch/work/frog.txt" ||
+        fail "quenby wrote no whole listing"
+      ;;
+    varrick)
+      expect varrick 1 "Varrick filename.p filename.txt"
+      documented varrick
+      ;;
+    glimmet)
+      expect glimmet 1 "Usage:  glimmet infile.p >outfile.txt"
+      documented glimmet
+      expect glimmet 0 "REM FROG HOPS" frog.p
+      ;;
+    orvane)
+      expect orvane 1 "A:>Orvane filename.L filename.TXT"
+      documented orvane
+      ;;
+    tamsel)
+      expect tamsel 10 "required argument missing"
+      documented tamsel
+      expect tamsel 0 "Created .81" frog.p frog.81
+      documented tamsel
+      expect tamsel 0 "Created .P" frog.81 back.p
+      documented tamsel
+      [[ $(stat -c %s "$scratch/work/frog.81") -eq $(($(stat -c %s "$scratch/work/frog.p") - 1)) ]] ||
+        fail "tamsel wrote a .81 file of the wrong size"
+      ;;
+    multiview)
+      # Terminal mode: no display, output not a terminal, so no pager.
+      if has_program quenby; then
+        expect multiview 0 "START OF LISTING" frog.txt FONTNAME Spectrum FONTSIZE 8
+      else
+        printf 'A LISTING\n' >"$scratch/work/plain.txt"
+        expect multiview 0 "A LISTING" plain.txt
+      fi
+      ;;
+    caddywick)
+      # Without a display the window cannot open: return code 10.
+      expect caddywick 10 ""
+      ;;
+  esac
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "All ${#programs[@]} programs installed and ran: ${programs[*]}"
