@@ -147,6 +147,11 @@ std::size_t RedirectionOperator(const Word& word, RedirectionKind* kind) {
   return 0;
 }
 
+// True when an unquoted target begins with a redirection operator.
+bool StartsWithOperator(std::string_view target) {
+  return !target.empty() && (target[0] == '>' || target[0] == '<');
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(std::string_view line) {
@@ -164,7 +169,8 @@ ParseResult ParseCommandLine(std::string_view line) {
     RedirectionKind kind;
     if (std::size_t length = RedirectionOperator(word, &kind); length > 0) {
       Redirection redirection{kind, word.text.substr(length)};
-      if (redirection.target.empty() && word.quoted_target) {
+      if (word.quoted_target ? redirection.target.empty()
+                             : StartsWithOperator(redirection.target)) {
         result.error = ParseError::kMissingTarget;
         return result;
       }
@@ -180,8 +186,7 @@ ParseResult ParseCommandLine(std::string_view line) {
           result.error = error;
           return result;
         }
-        RedirectionKind ignored;
-        if (next.text.empty() || RedirectionOperator(next, &ignored) > 0) {
+        if (next.text.empty() || (!next.quoted && StartsWithOperator(next.text))) {
           result.error = ParseError::kMissingTarget;
           return result;
         }

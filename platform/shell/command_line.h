@@ -17,16 +17,16 @@
 //     standard output (replacing the file), standard output (appending) or
 //     standard input. The target is the rest of the word, which may be a
 //     quoted word (">\"a b\""); when nothing follows the operator the next
-//     word is the target (so "> NIL:" equals ">NIL:"), quoted or not, but not
-//     another redirection. An empty target is refused. Targets are platform
-//     names ("NIL:", "T:...").
+//     word is the target (so "> NIL:" equals ">NIL:"), quoted or not. An
+//     empty target, and an unquoted one that begins with ">" or "<" (">>>x",
+//     "<>x", "> >x"), is refused. Targets are platform names ("NIL:", "T:...").
 //   - An unquoted ";" starts a comment that runs to the end of the line.
 //   - The line ends at its end or at an unquoted line feed; only spaces,
 //     tabs and a comment may follow that line feed (one command per line).
 //     A line feed inside a quoted word is refused: the quote is unterminated
 //     on its line. A path with a line feed is written with "*N".
 //   - The first word that is not a redirection is the command word (it may be
-//     quoted); the words after it are its arguments. Redirections may stand
+//     quoted, but not be empty); the words after it are its arguments. Redirections may stand
 //     anywhere after the command word, and before it.
 //
 // NUL bytes: a command line is a string_view and may hold NUL bytes; the
