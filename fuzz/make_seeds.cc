@@ -104,6 +104,39 @@ std::vector<std::string> Zx81Dictionary() {
   return entries;
 }
 
+// Glimmet reads the same files, and has limits of its own: the 32768-byte
+// line buffer and the remaining count.
+std::vector<Seed> GlimmetSeeds() {
+  std::vector<Seed> seeds = Zx81Seeds();
+  const Bytes big_length = Concat({Header(10, 40000), Bytes(64, 38), {118}});
+  Bytes at_d_file = Zx81ProgramImage({{10, "{PRINT}[1]"}});
+  SetZx81Word(at_d_file, kDFile, 16509);
+  seeds.push_back({"length-40000.p", Zx81ProgramImageFromArea(big_length)});
+  seeds.push_back(
+      {"length-0-and-1.p", Zx81ProgramImageFromArea(Concat({Header(1, 0), Header(2, 1), {118}}))});
+  seeds.push_back({"d-file-16509.p", at_d_file});
+  return seeds;
+}
+
+// Orvane2 listing files: the 7-byte header and bodies with every kind of
+// line.
+std::vector<Seed> OrvaneSeeds() {
+  const Bytes header = {0, 1, 2, 3, 4, 5, 6};
+  return {
+      {"empty", {}},
+      {"too-short", {1, 2, 3, 4, 5, 6}},
+      {"header-only", header},
+      {"lines", Concat({header, {38, 118, 130, 39, 118, 40}})},
+      {"empty-lines", Concat({header, {118, 118, 38, 118}})},
+      {"graphics", Concat({header, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 118, 64, 127, 255}})},
+      {"no-indent", Concat({header, {118, 130, 130, 118, 130, 38, 130, 118}})},
+  };
+}
+
+std::vector<std::string> OrvaneDictionary() {
+  return {"\x76", "\x82", "\x76\x82", "\x76\x76", "\x0C", "\x01", "\x3F", "\x40", "\xFF"};
+}
+
 // ZX80 program files: the example and its odd shapes.
 std::vector<Seed> Zx80Seeds() {
   const Bytes frog = zxtest::FrogZx80Program();
@@ -243,6 +276,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, Harness> harnesses = {
       {"quenby", {Zx81Seeds, Zx81Dictionary}},
       {"varrick", {Zx80Seeds, Zx80Dictionary}},
+      {"glimmet", {GlimmetSeeds, Zx81Dictionary}},
+      {"orvane", {OrvaneSeeds, OrvaneDictionary}},
       {"multiview", {ViewerSeeds, ViewerDictionary}},
       {"read_args", {ReadArgsSeeds, ReadArgsDictionary}},
       {"shell", {ShellSeeds, ShellDictionary}},
