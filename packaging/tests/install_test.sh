@@ -158,6 +158,7 @@ for program in "${programs[@]}"; do
       expect quenby 1 "Quenby filename.P filename.OUT"
       documented quenby
       expect quenby 0 "READY..." frog.p frog.txt
+      quenby_ready=$out
       grep -q -- "----- END OF LISTING -----" "$scratch/work/frog.txt" ||
         fail "quenby wrote no whole listing"
       ;;
@@ -188,6 +189,12 @@ for program in "${programs[@]}"; do
       # Terminal mode: no display, output not a terminal, so no pager.
       if has_program quenby; then
         expect multiview 0 "START OF LISTING" frog.txt FONTNAME Spectrum FONTSIZE 8
+        # The command of quenby's ready text, as it stands.
+        command=$(sed -n 's/^   \(Multiview .*\)$/\1/p' <<<"$quenby_ready")
+        [[ $command == "Multiview frog.txt FONTNAME Spectrum FONTSIZE 8" ]] ||
+          fail "quenby's ready text names no viewer command: $quenby_ready"
+        # shellcheck disable=SC2086
+        expect Multiview 0 "START OF LISTING" ${command#Multiview }
       else
         printf 'A LISTING\n' >"$scratch/work/plain.txt"
         expect multiview 0 "A LISTING" plain.txt
