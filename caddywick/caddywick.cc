@@ -1,0 +1,498 @@
+#include "caddywick/caddywick.h"
+
+#include <cstring>
+
+#include "platform/gui/asl.h"
+#include "platform/gui/dos.h"
+#include "platform/gui/gadtools.h"
+#include "platform/gui/intuition.h"
+#include "platform/shell/command_line.h"
+
+using namespace platform::gui;
+
+const char CADDYWICK_VERSION_STRING[] = "$VER: Caddywick 1.1 (27.08.2001)";
+
+CaddywickLayout ComputeLayout(int fontHeight, int windowTopBorder) {
+  return CaddywickLayout{fontHeight, windowTopBorder + fontHeight + 1};
+}
+
+std::optional<std::string> BuildCommandLine(std::string_view commandTemplate,
+                                            std::string_view first, std::string_view second) {
+  std::string line;
+  int placeholders = 0;
+  for (std::size_t i = 0; i < commandTemplate.size(); ++i) {
+    if (commandTemplate[i] == '%' && i + 1 < commandTemplate.size() &&
+        commandTemplate[i + 1] == 's' && placeholders < 2) {
+      line += platform::EscapeQuotedText(placeholders == 0 ? first : second);
+      ++placeholders;
+      ++i;
+      continue;
+    }
+    line += commandTemplate[i];
+  }
+  if (line.size() > CADDYWICK_BUFFER_SIZE)
+    return std::nullopt;
+  return line;
+}
+
+namespace {
+
+// The libraries and the versions the program needs.
+constexpr char GRAPHICS_NAME[] = "graphics.library";
+constexpr char DOS_NAME[] = "dos.library";
+constexpr char INTUITION_NAME[] = "intuition.library";
+constexpr char GADTOOLS_NAME[] = "gadtools.library";
+constexpr char ASL_NAME[] = "asl.library";
+constexpr std::uint32_t SYSTEM_LIBRARY_VERSION = 39;
+constexpr std::uint32_t TOOLKIT_LIBRARY_VERSION = 37;
+
+// Every buffer holds CADDYWICK_BUFFER_SIZE characters and its zero byte.
+constexpr std::uint32_t BUFFER_STORAGE = CADDYWICK_BUFFER_SIZE + 1;
+
+// The message requesters: all titled "Caddywick", with the one button "OK".
+constexpr char REQUEST_TITLE[] = "Caddywick";
+constexpr char REQUEST_BUTTON[] = "OK";
+constexpr char NO_MEMORY_TEXT[] = "Not enough memory!";
+constexpr char NO_GADTOOLS_TEXT[] = "Unable to open\ngadtools.library\nv37 or greater";
+constexpr char NO_ASL_TEXT[] = "Unable to open\nasl.library\nv37 or greater";
+constexpr char NO_INPUT_TEXT[] = "Input file does not exist!";
+constexpr char LIST_FAILED_TEXT[] = "List utility did not\ncomplete successfully";
+constexpr char CONVERSION_FAILED_TEXT[] = "Conversion did not\ncomplete successfully";
+
+constexpr EasyStruct MakeRequest(const char* text) {
+  return EasyStruct{sizeof(EasyStruct), 0, REQUEST_TITLE, text, REQUEST_BUTTON};
+}
+
+const EasyStruct noMemoryRequest = MakeRequest(NO_MEMORY_TEXT);
+const EasyStruct noGadToolsRequest = MakeRequest(NO_GADTOOLS_TEXT);
+const EasyStruct noAslRequest = MakeRequest(NO_ASL_TEXT);
+const EasyStruct noInputRequest = MakeRequest(NO_INPUT_TEXT);
+const EasyStruct listFailedRequest = MakeRequest(LIST_FAILED_TEXT);
+const EasyStruct conversionFailedRequest = MakeRequest(CONVERSION_FAILED_TEXT);
+
+// The entries of the two cycle gadgets.
+const char* const machineLabels[] = {"ZX80", "ZX81", nullptr};
+const char* const directionLabels[] = {"P -> 81", "81 -> P", nullptr};
+
+// The gadget table: what createGadgets makes, in the order it makes them.
+struct GadgetDescription {
+  std::uint16_t id;
+  std::uint32_t kind;
+  const char* label;
+  int left;
+  int row;
+};
+constexpr GadgetDescription gadgetDescriptions[CADDYWICK_GADGET_COUNT] = {
+    {GID_INPUT, BUTTON_KIND, "Input", CaddywickLayout::LEFT_COLUMN, 1},
+    {GID_MACHINE, CYCLE_KIND, "", CaddywickLayout::LEFT_COLUMN, 3},
+    {GID_INPUT_NAME, TEXT_KIND, " ", CaddywickLayout::RIGHT_COLUMN, 1},
+    {GID_VIEW, BUTTON_KIND, "View", CaddywickLayout::RIGHT_COLUMN, 3},
+    {GID_CONVERT, BUTTON_KIND, "Convert", CaddywickLayout::RIGHT_COLUMN, 4},
+    {GID_DIRECTION, CYCLE_KIND, "", CaddywickLayout::LEFT_COLUMN, 4},
+    {GID_OUTPUT, BUTTON_KIND, "Output", CaddywickLayout::LEFT_COLUMN, 2},
+    {GID_OUTPUT_NAME, TEXT_KIND, "", CaddywickLayout::RIGHT_COLUMN, 2},
+};
+
+// The extra tags of each kind of gadget.
+const TagItem textGadgetTags[] = {{GTTX_Border, 1}, {TAG_DONE, 0}};
+const TagItem machineCycleTags[] = {
+    {GTCY_Labels, reinterpret_cast<std::intptr_t>(machineLabels)}, {GTCY_Active, 1}, {TAG_DONE, 0}};
+const TagItem directionCycleTags[] = {
+    {GTCY_Labels, reinterpret_cast<std::intptr_t>(directionLabels)}, {TAG_DONE, 0}};
+
+const TagItem* ExtraTags(std::uint16_t id) {
+  switch (id) {
+    case GID_INPUT_NAME:
+    case GID_OUTPUT_NAME:
+      return textGadgetTags;
+    case GID_MACHINE:
+      return machineCycleTags;
+    case GID_DIRECTION:
+      return directionCycleTags;
+    default:
+      return nullptr;
+  }
+}
+
+// The file requesters.
+const TagItem inputRequesterTags[] = {
+    {ASLFR_TitleText, reinterpret_cast<std::intptr_t>("Select file...")},
+    {ASLFR_RejectIcons, 1},
+    {ASLFR_InitialPattern, reinterpret_cast<std::intptr_t>("#?.(p|81|o)")},
+    {TAG_DONE, 0}};
+const TagItem outputRequesterTags[] = {
+    {ASLFR_TitleText, reinterpret_cast<std::intptr_t>("Select output file...")},
+    {ASLFR_RejectIcons, 1},
+    {ASLFR_DoSaveMode, 1},
+    {TAG_DONE, 0}};
+
+// The pointer while an action runs, and the empty tag list (the normal
+// pointer, and the options of every shell command).
+const TagItem busyPointerTags[] = {{WA_BusyPointer, 1}, {WA_PointerDelay, 1}, {TAG_DONE, 0}};
+const TagItem emptyTags[] = {{TAG_DONE, 0}};
+
+// Copies `text` into a buffer of BUFFER_STORAGE bytes, at most
+// CADDYWICK_BUFFER_SIZE characters of it.
+void CopyText(char* buffer, const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > CADDYWICK_BUFFER_SIZE)
+    length = CADDYWICK_BUFFER_SIZE;
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
+}
+
+class Caddywick {
+ public:
+  Caddywick(ExecIFace* exec, const WBStartup* startup) : IExec(exec), wbMessage(startup) {}
+  int Run();
+
+ private:
+  template <typename IFace>
+  bool OpenLibrary(const char* name, std::uint32_t version, Library*& base, IFace*& iface);
+  template <typename IFace>
+  void CloseLibrary(Library*& base, IFace*& iface);
+  void ShowRequest(const EasyStruct& request);
+  bool BuildFixedData();
+  bool AllocateRequesters();
+  void EnterProgramDrawer();
+  bool createGadgets();
+  bool OpenMainWindow();
+  void runEventLoop();
+  void HandleMessage(const IntuiMessage* message, bool& closeRequested);
+  void chooseFile(FileRequester* requester, char* path, Gadget* textGadget);
+  void viewListing();
+  void convertSnapshot();
+  bool runCommand(const char* commandTemplate, const char* first, const char* second = nullptr);
+  bool fileExists(const char* path);
+  void CleanUp();
+
+  ExecIFace* IExec;
+  const WBStartup* wbMessage;
+
+  Library* GfxBase = nullptr;
+  Interface* IGraphics = nullptr;
+  Library* DOSBase = nullptr;
+  DOSIFace* IDOS = nullptr;
+  Library* IntuitionBase = nullptr;
+  IntuitionIFace* IIntuition = nullptr;
+  Library* GadToolsBase = nullptr;
+  GadToolsIFace* IGadTools = nullptr;
+  Library* AslBase = nullptr;
+  AslIFace* IAsl = nullptr;
+
+  // The program state.
+  char* inputPath = nullptr;
+  char* outputPath = nullptr;
+  char* commandLine = nullptr;
+  std::int32_t machineChoice = 1;
+  std::int32_t conversionDirection = 0;
+  BPTR previousDirectory = nullptr;
+  bool directoryChanged = false;
+  Screen* publicScreen = nullptr;
+  void* visualInfo = nullptr;
+  Gadget* gadgetList = nullptr;
+  Gadget* gadgets[CADDYWICK_GADGET_COUNT] = {};
+  Window* mainWindow = nullptr;
+  FileRequester* inputRequester = nullptr;
+  FileRequester* outputRequester = nullptr;
+};
+
+template <typename IFace>
+bool Caddywick::OpenLibrary(const char* name, std::uint32_t version, Library*& base,
+                            IFace*& iface) {
+  base = IExec->OpenLibrary(name, version);
+  if (base == nullptr)
+    return false;
+  Interface* main = IExec->GetInterface(base, "main", 1, nullptr);
+  iface = dynamic_cast<IFace*>(main);
+  if (iface == nullptr) {
+    if (main != nullptr)
+      IExec->DropInterface(main);
+    IExec->CloseLibrary(base);
+    base = nullptr;
+    return false;
+  }
+  return true;
+}
+
+template <typename IFace>
+void Caddywick::CloseLibrary(Library*& base, IFace*& iface) {
+  if (iface != nullptr)
+    IExec->DropInterface(iface);
+  if (base != nullptr)
+    IExec->CloseLibrary(base);
+  iface = nullptr;
+  base = nullptr;
+}
+
+void Caddywick::ShowRequest(const EasyStruct& request) {
+  IIntuition->EasyRequestArgs(nullptr, &request, nullptr, nullptr);
+}
+
+bool Caddywick::BuildFixedData() {
+  inputPath = static_cast<char*>(IExec->AllocVec(BUFFER_STORAGE, MEMF_CLEAR));
+  outputPath = static_cast<char*>(IExec->AllocVec(BUFFER_STORAGE, MEMF_CLEAR));
+  commandLine = static_cast<char*>(IExec->AllocVec(BUFFER_STORAGE, MEMF_CLEAR));
+  return inputPath != nullptr && outputPath != nullptr && commandLine != nullptr;
+}
+
+bool Caddywick::AllocateRequesters() {
+  inputRequester =
+      static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, inputRequesterTags));
+  if (inputRequester == nullptr)
+    return false;
+  outputRequester =
+      static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, outputRequesterTags));
+  return outputRequester != nullptr;
+}
+
+// A Workbench start: the program's own drawer becomes the current directory,
+// so the tools beside it are found by their bare names.
+void Caddywick::EnterProgramDrawer() {
+  if (wbMessage == nullptr || wbMessage->sm_NumArgs < 1 || wbMessage->sm_ArgList == nullptr)
+    return;
+  const WBArg& programIcon = wbMessage->sm_ArgList[0];
+  if (programIcon.wa_Lock == nullptr || programIcon.wa_Name == nullptr)
+    return;
+  previousDirectory = IDOS->CurrentDir(programIcon.wa_Lock);
+  directoryChanged = true;
+}
+
+bool Caddywick::createGadgets() {
+  publicScreen = IIntuition->LockPubScreen(nullptr);
+  if (publicScreen == nullptr || publicScreen->Font == nullptr)
+    return false;
+  const CaddywickLayout layout = ComputeLayout(publicScreen->Font->ta_YSize, publicScreen->WBorTop);
+  visualInfo = IGadTools->GetVisualInfoA(publicScreen, emptyTags);
+  if (visualInfo == nullptr)
+    return false;
+  Gadget* previous = IGadTools->CreateContext(&gadgetList);
+  if (previous == nullptr)
+    return false;
+  for (const GadgetDescription& description : gadgetDescriptions) {
+    NewGadget newGadget;
+    newGadget.ng_LeftEdge = static_cast<std::int16_t>(description.left);
+    newGadget.ng_TopEdge = static_cast<std::int16_t>(layout.rowTop(description.row));
+    newGadget.ng_Width = CaddywickLayout::GADGET_WIDTH;
+    newGadget.ng_Height = static_cast<std::int16_t>(layout.gadgetHeight());
+    newGadget.ng_GadgetText = description.label;
+    newGadget.ng_TextAttr = publicScreen->Font;
+    newGadget.ng_GadgetID = description.id;
+    newGadget.ng_Flags = 0;
+    newGadget.ng_VisualInfo = visualInfo;
+    newGadget.ng_UserData = nullptr;
+    previous =
+        IGadTools->CreateGadgetA(description.kind, previous, &newGadget, ExtraTags(description.id));
+    if (previous == nullptr)
+      return false;
+    gadgets[description.id] = previous;
+  }
+  return true;
+}
+
+bool Caddywick::OpenMainWindow() {
+  const CaddywickLayout layout = ComputeLayout(publicScreen->Font->ta_YSize, publicScreen->WBorTop);
+  const TagItem windowTags[] = {
+      {WA_InnerWidth, CaddywickLayout::INNER_WIDTH},
+      {WA_InnerHeight, layout.innerHeight()},
+      {WA_IDCMP, IDCMP_CLOSEWINDOW | IDCMP_MENUPICK | IDCMP_GADGETUP | IDCMP_REFRESHWINDOW},
+      {WA_Gadgets, reinterpret_cast<std::intptr_t>(gadgetList)},
+      {WA_Title, reinterpret_cast<std::intptr_t>("Caddywick")},
+      {WA_DragBar, 1},
+      {WA_DepthGadget, 1},
+      {WA_CloseGadget, 1},
+      {WA_Activate, 1},
+      {WA_NewLookMenus, 1},
+      {WA_AutoAdjust, 1},
+      {TAG_DONE, 0},
+  };
+  mainWindow = IIntuition->OpenWindowTagList(nullptr, windowTags);
+  return mainWindow != nullptr;
+}
+
+void Caddywick::runEventLoop() {
+  const std::uint32_t signalMask = 1u << mainWindow->UserPort->mp_SigBit;
+  bool closeRequested = false;
+  while (!closeRequested) {
+    const std::uint32_t signals = IExec->Wait(signalMask);
+    if ((signals & signalMask) == 0)
+      continue;
+    while (!closeRequested) {
+      IntuiMessage* message = IGadTools->GT_GetIMsg(mainWindow->UserPort);
+      if (message == nullptr)
+        break;
+      HandleMessage(message, closeRequested);
+      IGadTools->GT_ReplyIMsg(message);
+    }
+  }
+}
+
+void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested) {
+  switch (message->Class) {
+    case IDCMP_GADGETUP: {
+      const Gadget* gadget = static_cast<const Gadget*>(message->IAddress);
+      if (gadget == nullptr)
+        return;
+      switch (gadget->GadgetID) {
+        case GID_INPUT:
+          chooseFile(inputRequester, inputPath, gadgets[GID_INPUT_NAME]);
+          break;
+        case GID_OUTPUT:
+          chooseFile(outputRequester, outputPath, gadgets[GID_OUTPUT_NAME]);
+          break;
+        case GID_MACHINE:
+          machineChoice = message->Code;
+          break;
+        case GID_DIRECTION:
+          conversionDirection = message->Code;
+          break;
+        case GID_VIEW:
+          viewListing();
+          break;
+        case GID_CONVERT:
+          convertSnapshot();
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case IDCMP_CLOSEWINDOW:
+      closeRequested = true;
+      break;
+    case IDCMP_REFRESHWINDOW:
+      IGadTools->GT_BeginRefresh(mainWindow);
+      IGadTools->GT_EndRefresh(mainWindow, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// The Input and Output buttons. The requester's result is not examined: the
+// path is rebuilt from its fields also when the user cancelled. When drawer
+// and file do not fit together, AddPart leaves the drawer alone in the path.
+void Caddywick::chooseFile(FileRequester* requester, char* path, Gadget* textGadget) {
+  IAsl->AslRequest(requester, nullptr);
+  CopyText(path, requester->fr_Drawer);
+  IDOS->AddPart(path, requester->fr_File, CADDYWICK_BUFFER_SIZE);
+  const TagItem textTags[] = {{GTTX_Text, reinterpret_cast<std::intptr_t>(IDOS->FilePart(path))},
+                              {TAG_DONE, 0}};
+  IGadTools->GT_SetGadgetAttrsA(textGadget, mainWindow, nullptr, textTags);
+}
+
+void Caddywick::viewListing() {
+  IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
+  if (!fileExists(inputPath)) {
+    ShowRequest(noInputRequest);
+  } else if (!runCommand(machineChoice == 0 ? ZX80_LIST_TEMPLATE : ZX81_LIST_TEMPLATE, inputPath,
+                         outputPath) ||
+             !fileExists(outputPath)) {
+    ShowRequest(listFailedRequest);
+  } else {
+    runCommand(VIEWER_TEMPLATE, outputPath);
+  }
+  IIntuition->SetWindowPointerA(mainWindow, emptyTags);
+}
+
+void Caddywick::convertSnapshot() {
+  IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
+  if (!fileExists(inputPath)) {
+    ShowRequest(noInputRequest);
+  } else if (!runCommand(conversionDirection == 0 ? P_TO_81_TEMPLATE : FROM_81_TO_P_TEMPLATE,
+                         inputPath, outputPath) ||
+             !fileExists(outputPath)) {
+    ShowRequest(conversionFailedRequest);
+  }
+  IIntuition->SetWindowPointerA(mainWindow, emptyTags);
+}
+
+// Builds commandLine and runs it; the command's return code is not
+// examined. A line that would not fit in commandLine is not run at all:
+// false then, true once the command has been run.
+bool Caddywick::runCommand(const char* commandTemplate, const char* first, const char* second) {
+  std::optional<std::string> line =
+      BuildCommandLine(commandTemplate, first, second == nullptr ? "" : second);
+  if (!line)
+    return false;
+  std::memcpy(commandLine, line->data(), line->size());
+  commandLine[line->size()] = '\0';
+  IDOS->SystemTagList(commandLine, emptyTags);
+  return true;
+}
+
+bool Caddywick::fileExists(const char* path) {
+  BPTR lock = IDOS->Lock(path, ACCESS_READ);
+  if (lock == nullptr)
+    return false;
+  IDOS->UnLock(lock);
+  return true;
+}
+
+void Caddywick::CleanUp() {
+  if (IDOS != nullptr) {
+    if (directoryChanged)
+      IDOS->CurrentDir(previousDirectory);
+    if (fileExists(CADDYWICK_TEMP_FILE))
+      IDOS->DeleteFile(CADDYWICK_TEMP_FILE);
+  }
+  if (IGadTools != nullptr) {
+    if (visualInfo != nullptr)
+      IGadTools->FreeVisualInfo(visualInfo);
+  }
+  if (publicScreen != nullptr)
+    IIntuition->UnlockPubScreen(nullptr, publicScreen);
+  if (mainWindow != nullptr)
+    IIntuition->CloseWindow(mainWindow);
+  if (IGadTools != nullptr && gadgetList != nullptr)
+    IGadTools->FreeGadgets(gadgetList);
+  if (IAsl != nullptr) {
+    if (inputRequester != nullptr)
+      IAsl->FreeAslRequest(inputRequester);
+    if (outputRequester != nullptr)
+      IAsl->FreeAslRequest(outputRequester);
+  }
+  CloseLibrary(AslBase, IAsl);
+  CloseLibrary(GadToolsBase, IGadTools);
+  for (char** buffer : {&inputPath, &outputPath, &commandLine}) {
+    if (*buffer != nullptr)
+      IExec->FreeVec(*buffer);
+    *buffer = nullptr;
+  }
+  CloseLibrary(IntuitionBase, IIntuition);
+  CloseLibrary(DOSBase, IDOS);
+  CloseLibrary(GfxBase, IGraphics);
+}
+
+int Caddywick::Run() {
+  if (!OpenLibrary(GRAPHICS_NAME, SYSTEM_LIBRARY_VERSION, GfxBase, IGraphics) ||
+      !OpenLibrary(DOS_NAME, SYSTEM_LIBRARY_VERSION, DOSBase, IDOS) ||
+      !OpenLibrary(INTUITION_NAME, SYSTEM_LIBRARY_VERSION, IntuitionBase, IIntuition)) {
+    CleanUp();
+    return CADDYWICK_NO_LIBRARY;
+  }
+  // The Workbench start-up message (wbMessage) is kept for step 8.
+  if (!BuildFixedData()) {
+    ShowRequest(noMemoryRequest);
+  } else {
+    CopyText(outputPath, CADDYWICK_TEMP_FILE);
+    if (!OpenLibrary(GADTOOLS_NAME, TOOLKIT_LIBRARY_VERSION, GadToolsBase, IGadTools)) {
+      ShowRequest(noGadToolsRequest);
+    } else if (!OpenLibrary(ASL_NAME, TOOLKIT_LIBRARY_VERSION, AslBase, IAsl)) {
+      ShowRequest(noAslRequest);
+    } else if (AllocateRequesters()) {
+      EnterProgramDrawer();
+      if (createGadgets() && OpenMainWindow())
+        runEventLoop();
+    }
+  }
+  CleanUp();
+  return CADDYWICK_OK;
+}
+
+}  // namespace
+
+int RunCaddywick(ExecIFace* IExec, const WBStartup* startup) {
+  Caddywick program(IExec, startup);
+  return program.Run();
+}
