@@ -76,7 +76,34 @@ case $mode in
       [[ $owner == root/root ]] || fail "$path is owned by $owner"
       [[ $path == ./usr/* || $path == ./ || $path == ./usr/ ]] || fail "$path lies outside /usr"
     done < <(dpkg-deb -c "$deb")
-    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+    # Every dependency is met on this host, so `apt install ./zxtools.deb`
+    # needs nothing from outside.
+    IFS=, read -r -a wanted <<<"$depends"
+    for item in "${wanted[@]}"; do
+      met=0
+      IFS='|' read -r -a choices <<<"$item"
+      for choice in "${choices[@]}"; do
+        read -r name relation version <<<"$(tr -d '()' <<<"$choice")"
+        installed=$(dpkg-query -W -f='${Status}|${Version}' "$name" 2>/dev/null | sed -n 's/^install ok installed|//p')
+        [[ -n $installed ]] || continue
+        if [[ -z ${relation:-} ]] || dpkg --compare-versions "$installed" "$relation" "$version"; then
+          met=1
+        fi
+      done
+      [[ $met -eq 1 ]] || fail "the dependency '$item' is not met on this host"
+    done
+    # As root, dpkg itself installs the package into the scratch root, with a
+    # database of its own; otherwise the package is unpacked there.
+    if [[ $(id -u) -eq 0 ]]; then
+      mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+      touch "$root/var/lib/dpkg/status"
+      dpkg --root="$root" --log=/dev/null --force-depends -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+        { cat "$scratch/dpkg.log" >&2; fail "dpkg -i into the scratch root"; }
+      [[ $(dpkg --root="$root" -s zxtools 2>/dev/null | sed -n 's/^Status: //p') == "install ok installed" ]] ||
+        fail "dpkg does not list zxtools as installed in the scratch root"
+    else
+      dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+    fi
     ;;
   *)
     echo "unknown mode $mode" >&2
