@@ -45,6 +45,23 @@ class IgnoreSigpipe {
   struct sigaction saved_ {};
 };
 
+// True when `program` is an executable file in one of the folders of $PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const std::string candidate =
+        (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos)
+      return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
 }  // namespace
 
 std::string PagerCommand(const char* pager_variable) {
@@ -116,8 +133,10 @@ bool ShowInTerminal(std::string_view bytes, ViewerFont font, std::FILE* out) {
   const auto terminal = TerminalSizeOf(out);
   if (terminal) {
     const std::size_t rows = TerminalRows(RenderListing(bytes, font), terminal->columns);
-    if (NeedsPager(rows, terminal)) {
-      const auto status = WriteThroughCommand(PagerCommand(std::getenv("PAGER")), text, out);
+    const std::string pager = PagerCommand(std::getenv("PAGER"));
+    // Without a pager of the user's choosing and without less, straight out.
+    if (NeedsPager(rows, terminal) && (pager != VIEWER_DEFAULT_PAGER || OnPath("less"))) {
+      const auto status = WriteThroughCommand(pager, text, out);
       if (status && *status != 127)
         return true;
     }

@@ -37,7 +37,8 @@ bool NeedsPager(std::size_t listing_rows, std::optional<TerminalSize> terminal);
 // is a terminal and the listing is taller than it, the text goes through the
 // pager (PagerCommand of $PAGER, run by /bin/sh with its output on `out`);
 // the text is written straight to `out` when the pager cannot be started or
-// its command is not found. Quitting the pager early is no failure. Returns
+// its command is not found, and when $PAGER is unset and less is not on
+// $PATH. Quitting the pager early is no failure. Returns
 // false when the text could not be written to `out`.
 bool ShowInTerminal(std::string_view bytes, ViewerFont font, std::FILE* out);
 

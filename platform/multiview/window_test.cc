@@ -50,10 +50,11 @@ std::optional<std::string> FindOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-// Starts `argv` with DISPLAY set to `display` (when given) and the output
-// streams on /dev/null; `keep_fd` stays open in the child.
-pid_t Start(const std::vector<std::string>& argv, const std::string& display = "",
-            int keep_fd = -1) {
+// Starts `argv` with DISPLAY set to `display` (when given), the output
+// streams on /dev/null or the error stream in the file `errors`; `keep_fd`
+// stays open in the child.
+pid_t Start(const std::vector<std::string>& argv, const std::string& display = "", int keep_fd = -1,
+            const std::string& errors = "") {
   const pid_t pid = fork();
   if (pid != 0)
     return pid;
@@ -61,6 +62,10 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& display = "
   dup2(null, STDIN_FILENO);
   dup2(null, STDOUT_FILENO);
   dup2(null, STDERR_FILENO);
+  if (!errors.empty()) {
+    const int error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(error_file, STDERR_FILENO);
+  }
   if (keep_fd >= 0)
     fcntl(keep_fd, F_SETFD, 0);
   if (!display.empty())
@@ -80,8 +85,11 @@ std::optional<int> WaitForExit(pid_t pid) {
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid)
+    if (done == pid) {
+      if (WIFSIGNALED(status))
+        ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
       return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    }
     std::this_thread::sleep_for(20ms);
   }
   kill(pid, SIGKILL);
@@ -249,10 +257,14 @@ class ViewerWindowTest : public testing::Test {
     return attributes.height;
   }
 
-  // The viewer's exit status once its window went, or -1.
+  // The viewer's exit status once its window went, or -1; what it wrote to
+  // its error stream goes into the test's log.
   int ViewerExit() {
     const auto status = WaitForExit(viewer_);
     viewer_ = 0;
+    const std::string errors = zxtest::ReadFile(dir_.Path("viewer-errors")).value_or("");
+    if (!errors.empty())
+      ADD_FAILURE() << "the viewer wrote to its error stream:\n" << errors;
     return status.value_or(-1);
   }
 
@@ -279,6 +291,7 @@ std::string KnownGraphics() {
 TEST_F(ViewerWindowTest, GraphicsAsBlocksScrollingAndEscape) {
   const std::string file = dir_.Write("graphics.txt", KnownGraphics());
   StartViewer(file);
+  ASSERT_TRUE(WaitForPixel(4 * kCell + 8, 8, kWhite)) << "the blank was never drawn";
   ASSERT_TRUE(WaitForPixel(5 * kCell + 8, 8, kBlack)) << "the inverse blank was never drawn";
   struct Expected {
     int x, y;
@@ -337,12 +350,14 @@ TEST_F(ViewerWindowTest, GraphicsAsBlocksScrollingAndEscape) {
 TEST_F(ViewerWindowTest, QAndTheCloseBoxCloseTheWindowAndEndTheProgram) {
   const std::string file = dir_.Write("q.txt", "\x1B[7m \x1B[0m\n");
   StartViewer(file);
+  ASSERT_TRUE(WaitForPixel(kCell + 8, 8, kWhite));
   ASSERT_TRUE(WaitForPixel(8, 8, kBlack));
   SendKey(XK_q);
   EXPECT_EQ(ViewerExit(), 0);
 
   window_ = 0;
   StartViewer(file);
+  ASSERT_TRUE(WaitForPixel(kCell + 8, 8, kWhite));
   ASSERT_TRUE(WaitForPixel(8, 8, kBlack));
   SendCloseBox();
   EXPECT_EQ(ViewerExit(), 0);
