@@ -26,14 +26,30 @@ bool HaveProgram(const std::string& name) {
 
 Run RunProgram(const std::string& name, const std::vector<std::string>& args,
                const std::string& cwd) {
+  RunOptions options;
+  options.cwd = cwd;
+  return RunProgram(name, args, options);
+}
+
+Run RunProgram(const std::string& name, const std::vector<std::string>& args,
+               const RunOptions& options) {
+  const std::string& cwd = options.cwd;
   zxtest::TempDir streams;
   const std::string out_path = streams.Path("stdout");
   const std::string err_path = streams.Path("stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  if (options.close_stdout) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (!options.stdout_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(),
+                                     O_WRONLY | O_CREAT | (options.append ? O_APPEND : O_TRUNC),
+                                     0600);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   if (!cwd.empty())

@@ -23,11 +23,21 @@ std::string ProgramPath(const std::string& name);
 // True when that program has been built.
 bool HaveProgram(const std::string& name);
 
+// Where a started program's standard output goes.
+struct RunOptions {
+  std::string cwd;            // the working folder; the current one when empty
+  std::string stdout_path;    // a file or device instead of the captured text
+  bool append = false;        // open stdout_path for appending
+  bool close_stdout = false;  // start the program with standard output closed
+};
+
 // Runs program `name` from the bin folder with `args`, standard input from
 // /dev/null, in the working folder `cwd` (the current one when empty), and
 // waits for it.
 Run RunProgram(const std::string& name, const std::vector<std::string>& args,
                const std::string& cwd = "");
+Run RunProgram(const std::string& name, const std::vector<std::string>& args,
+               const RunOptions& options);
 
 // A checksum of a file's bytes (64-bit FNV-1a and the size, as text), or
 // "missing" when it cannot be read.

@@ -1,0 +1,207 @@
+// Fault tests of glimmet, the plain lister that writes to standard output:
+// standard output that refuses writes or is closed, inputs that cannot be
+// opened, inputs cut short at every byte, D_FILE and length fields at and
+// past their limits, lines longer than the line buffer, the corpus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/faults/fault_helpers.h"
+#include "glimmet/listing.h"
+#include "testing/examples.h"
+#include "testing/test_files.h"
+#include "testing/zx81_builder.h"
+
+namespace {
+
+using zxfault::Checksum;
+using zxtest::Bytes;
+using zxtest::Concat;
+
+const std::string kWriteFailure = "Error: couldn't write to standard output\n";
+constexpr int kDFile = 16396;
+
+Bytes Header(unsigned number, unsigned length) {
+  return {static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+          static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+}
+
+// What glimmet lists for a program, in this process: the same list the
+// program writes to its standard output.
+std::string List(const Bytes& bytes) {
+  zxtest::MemoryInput in(bytes);
+  zxtest::MemoryOutput out;
+  ListGlimmetProgram(in.get(), out.get());
+  return out.Text();
+}
+
+class GlimmetFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zxfault::HaveProgram("glimmet"))
+      GTEST_SKIP() << "glimmet is not built";
+    input_ = dir_.Write("frog.p", zxtest::FrogProgram());
+    sum_ = Checksum(input_);
+  }
+  void TearDown() override {
+    if (!input_.empty()) {
+      EXPECT_EQ(Checksum(input_), sum_) << "the input was changed";
+    }
+  }
+  zxtest::TempDir dir_;
+  std::string input_;
+  std::string sum_;
+};
+
+TEST_F(GlimmetFaults, StandardOutputThatCannotBeWritten) {
+  zxfault::RunOptions full;
+  full.stdout_path = "/dev/full";
+  zxfault::RunOptions closed;
+  closed.close_stdout = true;
+  for (const auto& options : {full, closed}) {
+    SCOPED_TRACE(options.close_stdout ? "closed" : "/dev/full");
+    const auto run = zxfault::RunProgram("glimmet", {input_}, options);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, kWriteFailure);
+    // The usage text too.
+    const auto usage = zxfault::RunProgram("glimmet", {}, options);
+    EXPECT_EQ(usage.code, 1);
+    EXPECT_EQ(usage.err, kWriteFailure);
+  }
+}
+
+TEST_F(GlimmetFaults, InputsThatCannotBeOpened) {
+  std::filesystem::create_directory(dir_.Path("folder"));
+  const std::string names[] = {
+      dir_.Path("folder"),
+      dir_.Path("missing.p"),
+      dir_.Path(std::string(300, 'n') + ".p"),
+      "/" + std::string(5000, 'x'),
+      "",
+      dir_.Path("no/such/folder/frog.p"),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 80));
+    const auto before = zxfault::FolderChecksums(dir_.path());
+    const auto run = zxfault::RunProgram("glimmet", {name});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error: couldn't open file '" + name + "'\n");
+    EXPECT_EQ(zxfault::FolderChecksums(dir_.path()), before);
+  }
+}
+
+TEST_F(GlimmetFaults, VeryLongNamesAndTheNullDevice) {
+  std::string path = dir_.path();
+  while (path.size() < 3000) {
+    path += "/" + std::string(200, 'd');
+    std::filesystem::create_directory(path);
+  }
+  const std::string input = path + "/" + std::string(250, 'p') + ".p";
+  std::filesystem::copy_file(input_, input);
+  auto run = zxfault::RunProgram("glimmet", {input});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, List(zxtest::FrogProgram()));
+  run = zxfault::RunProgram("glimmet", {"NIL:"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(GlimmetFaults, InputEndingAtEveryByte) {
+  const Bytes whole = zxtest::FrogProgram();
+  const std::string full = List(whole);
+  ASSERT_FALSE(full.empty());
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    SCOPED_TRACE("first " + std::to_string(size) + " bytes");
+    const std::string text = List(Bytes(whole.begin(), whole.begin() + static_cast<long>(size)));
+    // Whole lines of the full listing, never a line made up from missing
+    // bytes.
+    EXPECT_TRUE(full.starts_with(text)) << text;
+    EXPECT_TRUE(text.empty() || text.ends_with("\n"));
+  }
+}
+
+TEST_F(GlimmetFaults, DFileAtItsLimits) {
+  const std::string full = List(zxtest::FrogProgram());
+  struct Case {
+    unsigned d_file;
+    bool lists_all;
+  } cases[] = {{0, false}, {1, false}, {16508, false}, {16509, false}, {65535, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d_file);
+    Bytes image = zxtest::FrogProgram();
+    zxtest::SetZx81Word(image, kDFile, static_cast<std::uint16_t>(c.d_file));
+    const std::string text = List(image);
+    if (c.lists_all) {
+      // Every line, then what the display file's bytes make of line headers
+      // until the file ends.
+      EXPECT_TRUE(text.starts_with(full)) << text;
+    } else {
+      EXPECT_EQ(text, "");
+    }
+  }
+  // The variables glimmet does not read change nothing, at 0 or at 65535.
+  for (const int address : {16400, 16404, 16410, 16412}) {
+    for (const std::uint16_t value : {0, 65535}) {
+      Bytes image = zxtest::FrogProgram();
+      zxtest::SetZx81Word(image, address, value);
+      EXPECT_EQ(List(image), full);
+    }
+  }
+}
+
+TEST_F(GlimmetFaults, LengthFieldsThatLieAndLinesOf32768BytesAndMore) {
+  const Bytes print_a = {245, 38, 118};  // PRINT A and the end code
+  struct Case {
+    const char* what;
+    Bytes area;
+    std::string text;
+  } cases[] = {
+      {"zero", Concat({Header(10, 0), Header(20, 3), print_a}), "  10\n  20 PRINT A\n"},
+      {"one", Concat({Header(10, 1), {118}, Header(20, 3), print_a}), "  10\n  20 PRINT A\n"},
+      // Too short: the end code and the rest are read as the next header.
+      {"short", Concat({Header(10, 2), print_a, Header(20, 3), print_a}), "  10 PRINT \n"},
+      // Longer than the file: the line is cut short, nothing printed.
+      {"65535", Concat({Header(10, 65535), print_a}), ""},
+      {"32768 fits", Concat({Header(10, 32768), Bytes(32767, 38), {118}}),
+       "  10" + std::string(32767, 'A') + "\n"},
+      {"32769 does not", Concat({Header(10, 32769), Bytes(32768, 38), {118}}), ""},
+      {"40001 does not",
+       Concat({Header(10, 40001), Bytes(40000, 38), {118}, Header(20, 3), print_a}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = zxtest::Zx81ProgramImageFromArea(c.area);
+    zxtest::SetZx81Word(image, kDFile, 65535);
+    const std::string text = List(image);
+    EXPECT_TRUE(text.starts_with(c.text)) << text.substr(0, 200);
+    if (c.text.empty()) {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+TEST(GlimmetCorpus, EveryFileIsListed) {
+  if (!zxfault::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
+  int files = 0;
+  for (const char* sub : {"zx81", "zx80", "pairs"}) {
+    for (const std::string& file : zxfault::CorpusFiles(sub)) {
+      SCOPED_TRACE(file);
+      const std::string before = Checksum(file);
+      zxtest::MemoryOutput out;
+      zxtest::MemoryOutput err;
+      EXPECT_EQ(RunGlimmet({file}, out.get(), err.get()), GLIMMET_OK);
+      EXPECT_EQ(err.Text(), "");
+      const std::string text = out.Text();
+      EXPECT_TRUE(text.empty() || text.ends_with("\n"));
+      EXPECT_EQ(Checksum(file), before);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
