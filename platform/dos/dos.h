@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,76 @@ inline LONG FPutC(BPTR file, LONG ch) {
   }
   return dos_internal::EmptyAndPut(file, ch);
 }
+
+// Cursors for tight byte loops. A FileReader's FGetC is FGetC on its handle
+// and a FileWriter's FPutC is FPutC on its handle, byte for byte and result
+// for result; the cursor only keeps the buffer position in itself (so in
+// registers) instead of in the handle, which makes a loop of a few
+// instructions per byte. Buffered() and Room() show the bytes that the next
+// FGetC calls would give without touching the system, and the room the next
+// FPutC calls would fill, so a loop may move such a run as one block (Skip,
+// Advance) - the same as taking the bytes one by one. While a cursor is
+// alive, make no other call on its handle; the cursor hands the position
+// back when it goes.
+class FileReader {
+ public:
+  explicit FileReader(BPTR file) : file_(file), pos_(file->read_pos), end_(file->read_end) {}
+  ~FileReader() { file_->read_pos = pos_; }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  LONG FGetC() {
+    if (pos_ != end_)
+      return *pos_++;
+    file_->read_pos = pos_;
+    const LONG c = dos_internal::FillAndGet(file_);
+    pos_ = file_->read_pos;
+    end_ = file_->read_end;
+    return c;
+  }
+
+  // The bytes the next FGetC calls give from the buffer.
+  std::span<const unsigned char> Buffered() const {
+    return {pos_, static_cast<std::size_t>(end_ - pos_)};
+  }
+  // Takes the first `count` bytes of Buffered() (count <= its size).
+  void Skip(std::size_t count) { pos_ += count; }
+
+ private:
+  BPTR file_;
+  unsigned char* pos_;
+  unsigned char* end_;
+};
+
+class FileWriter {
+ public:
+  explicit FileWriter(BPTR file) : file_(file), pos_(file->write_pos), end_(file->write_end) {}
+  ~FileWriter() { file_->write_pos = pos_; }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  LONG FPutC(LONG ch) {
+    if (pos_ != end_) {
+      *pos_++ = static_cast<unsigned char>(ch);
+      return ch;
+    }
+    file_->write_pos = pos_;
+    const LONG result = dos_internal::EmptyAndPut(file_, ch);
+    pos_ = file_->write_pos;
+    end_ = file_->write_end;
+    return result;
+  }
+
+  // The room the next FPutC calls fill in the buffer.
+  std::span<unsigned char> Room() const { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }
+  // Counts the first `count` bytes of Room() as written (count <= its size).
+  void Advance(std::size_t count) { pos_ += count; }
+
+ private:
+  BPTR file_;
+  unsigned char* pos_;
+  unsigned char* end_;
+};
 
 // ---------------------------------------------------------------------------
 // Memory

@@ -1,0 +1,427 @@
+#include "tamsel/run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/test_files.h"
+
+namespace {
+
+const std::string kBanner =
+    "Tamsel by Ardley <ardley@example.org>\n"
+    "Converts ZX81 snaps to and from .P and .81 formats\n";
+const std::string kUsage =
+    "\nrequired argument missing\n\n"
+    "Usage: Tamsel <input file> <output file> [P|81]\n\n"
+    "Tamsel converts based on the input file extension.\n"
+    "Specify the input format using the optional P or 81 switch.\n";
+const std::string kCreated81 = "\nCreated .81\n";
+const std::string kCreatedP = "\nCreated .P\n";
+const std::string kNoInput = "\nunable to open input file\n";
+const std::string kNoOutput = "\nunable to open output file\n";
+const std::string kNoMemory = "\nnot enough memory\n";
+const std::string kReadError = "\nerror reading input file\n";
+const std::string kWriteError = "\nerror writing output file\n";
+
+struct Outcome {
+  int code;
+  std::string console;
+};
+
+Outcome Tamsel(const std::vector<std::string>& args, const std::string& typed = "") {
+  zxtest::MemoryInput in(typed);
+  zxtest::MemoryOutput console;
+  const int code = RunTamsel(args, in.get(), console.get());
+  return {code, console.Text()};
+}
+
+// A program image with every byte value, 0xFF and 0x0B included.
+std::string Image() {
+  std::string image;
+  for (int i = 0; i < 700; ++i)
+    image += static_cast<char>((i * 13 + 5) & 0xFF);
+  return image;
+}
+
+std::string Xor(const std::string& bytes) {
+  unsigned char sum = 0;
+  for (char c : bytes)
+    sum ^= static_cast<unsigned char>(c);
+  return std::string(1, static_cast<char>(sum));
+}
+
+TEST(InputExtension, LastTwoCharactersUpperCased) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"game.p", ".P"}, {"GAME.P", ".P"}, {"game.81", "81"},   {"x", "X"},    {"", ""},
+      {"ab", "AB"},     {"a.P ", "P "},   {"z\xE9p", "\xE9P"}, {"a.{", ".{"}, {"q`", "Q`"},
+  };
+  for (const auto& [name, extension] : cases)
+    EXPECT_EQ(InputExtension(name), extension) << name;
+}
+
+TEST(ChooseDirection, TheDirectionTable) {
+  // Every combination of the three switches and the extension.
+  for (int bits = 0; bits < 16; ++bits) {
+    TamselSwitches s;
+    s.eighty_one = bits & 1;
+    s.checksum = bits & 2;
+    s.p = bits & 4;
+    const bool p_extension = bits & 8;
+    Direction expected;
+    if (s.eighty_one || s.checksum)
+      expected = Direction::k81ToP;
+    else if (s.p || p_extension)
+      expected = Direction::kPTo81;
+    else
+      expected = Direction::k81ToP;
+    EXPECT_EQ(ChooseDirection(s, p_extension ? "game.p" : "game.81"), expected) << bits;
+  }
+  EXPECT_EQ(ChooseDirection({}, "GAME.P"), Direction::kPTo81);
+  EXPECT_EQ(ChooseDirection({}, "game.bin"), Direction::k81ToP);
+  EXPECT_EQ(ChooseDirection({}, "P"), Direction::k81ToP);
+  EXPECT_EQ(ChooseDirection({}, ".p"), Direction::kPTo81);
+  EXPECT_EQ(ChooseDirection({}, "game.p81"), Direction::k81ToP);
+}
+
+// Whole runs: input name and switches, and what lands in the output.
+TEST(RunTamsel, DirectionsAndTrailers) {
+  const std::string image = Image();
+  struct Case {
+    std::string input;
+    std::vector<std::string> switches;
+    bool input_is_p;  // the input holds image + trailer 0x77
+    std::string message;
+    std::string output;  // what the output file holds
+  };
+  const std::string p_input = image + "\x77";
+  const Case cases[] = {
+      {"game.p", {}, true, kCreated81, image},
+      {"GAME.P", {}, true, kCreated81, image},
+      {"game.81", {}, false, kCreatedP, image + "\x0B"},
+      {"game.bin", {}, false, kCreatedP, image + "\x0B"},
+      {"P", {}, false, kCreatedP, image + "\x0B"},
+      {"game.p", {"81"}, true, kCreatedP, p_input + "\x0B"},
+      {"game.81", {"P"}, true, kCreated81, image},
+      {"game.p", {"P", "81"}, true, kCreatedP, p_input + "\x0B"},
+      {"game.p", {"CHECKSUM"}, false, kCreatedP, image + Xor(image)},
+      {"game.81", {"P", "CHECKSUM"}, false, kCreatedP, image + Xor(image)},
+      {"game.81", {"checksum", "81"}, false, kCreatedP, image + Xor(image)},
+  };
+  for (const Case& c : cases) {
+    zxtest::TempDir dir;
+    const std::string input = c.input_is_p ? p_input : image;
+    const std::string in = dir.Write(c.input, input);
+    const std::string out = dir.Path("out.txt");
+    std::vector<std::string> args = {in, out};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const Outcome outcome = Tamsel(args);
+    EXPECT_EQ(outcome.console, kBanner + c.message) << c.input;
+    EXPECT_EQ(outcome.code, TAMSEL_OK) << c.input;
+    EXPECT_EQ(zxtest::ReadFile(out), c.output) << c.input;
+    EXPECT_EQ(zxtest::ReadFile(in), input) << c.input;
+  }
+}
+
+TEST(RunTamsel, TemplateForms) {
+  zxtest::TempDir dir;
+  const std::string image = Image();
+  dir.Write("in file.p", image + "\x0B");
+  dir.Write("P", image);
+  const std::string in = dir.Path("in file.p");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string typed;
+    std::string console;
+    std::string out;  // the output's name in the folder
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"keywords", {"OUTFILE", dir.Path("o"), "INFILE", in}, "", kBanner + kCreated81, "o", image},
+      {"KEY=value",
+       {"outfile=" + dir.Path("o"), "infile=" + in},
+       "",
+       kBanner + kCreated81,
+       "o",
+       image},
+      {"quoted names that are keywords",
+       {"\"" + dir.Path("P") + "\"", "\"" + dir.Path("o") + "\""},
+       "",
+       kBanner + kCreatedP,
+       "o",
+       image + "\x0B"},
+      {"prompt",
+       {"?"},
+       "\"" + in + "\" " + dir.Path("o") + " 81\n",
+       kBanner + TAMSEL_TEMPLATE + ": " + kCreatedP,
+       "o",
+       image + "\x0B\x0B"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.Path("o"));
+    const Outcome outcome = Tamsel(c.args, c.typed);
+    EXPECT_EQ(outcome.console, c.console) << c.name;
+    EXPECT_EQ(outcome.code, TAMSEL_OK) << c.name;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path(c.out)), c.bytes) << c.name;
+  }
+}
+
+TEST(RunTamsel, UsageFailures) {
+  zxtest::TempDir dir;
+  const std::string in = dir.Write("a.p", "xy");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {in},
+      {in, dir.Path("o"), "extra"},
+      {in, dir.Path("o"), "P", "P"},
+      {in, "INFILE", dir.Path("o")},
+      {in, dir.Path("o"), "FAST"},
+      {in, "OUTFILE"},
+      {"?"},  // end of input at the prompt
+  };
+  for (const auto& args : cases) {
+    const Outcome outcome = Tamsel(args);
+    const std::string prompt =
+        args == std::vector<std::string>{"?"} ? std::string(TAMSEL_TEMPLATE) + ": " : std::string();
+    EXPECT_EQ(outcome.console, kBanner + prompt + kUsage) << args.size();
+    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
+    EXPECT_FALSE(zxtest::FileExists(dir.Path("o")));
+  }
+  EXPECT_EQ(zxtest::ReadFile(in), "xy");
+}
+
+TEST(RunTamsel, FilesThatCannotBeOpened) {
+  zxtest::TempDir dir;
+  const std::string in_p = dir.Write("in.p", "abc");
+  const std::string in_81 = dir.Write("in.81", "abc");
+  const std::string empty_p = dir.Write("empty.p", "");
+  const std::string empty_81 = dir.Write("empty.81", "");
+  const std::string kept = dir.Write("kept", "old contents");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing .P input", {dir.Path("none.p"), kept}, kNoInput},
+      {"missing .81 input", {dir.Path("none.81"), kept}, kNoInput},
+      {"folder as input", {dir.path(), kept, "P"}, kNoInput},
+      {"folder as .81 input", {dir.path(), kept}, kNoInput},
+      {"output folder missing", {in_p, dir.Path("no/out")}, kNoOutput},
+      {"output folder missing .81", {in_81, dir.Path("no/out")}, kNoOutput},
+      {"folder as output", {in_p, dir.path()}, kNoOutput},
+      {"folder as .81 output", {in_81, dir.path()}, kNoOutput},
+      {"empty .P input", {empty_p, kept}, kNoMemory},
+      {"a .P input that is a device", {"NIL:", kept, "P"}, kNoMemory},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Tamsel(c.args);
+    EXPECT_EQ(outcome.console, kBanner + c.message) << c.name;
+    EXPECT_EQ(outcome.code, TAMSEL_FAILURE) << c.name;
+    EXPECT_EQ(zxtest::ReadFile(kept), "old contents") << c.name;
+    EXPECT_FALSE(zxtest::FileExists(dir.Path("no"))) << c.name;
+  }
+  EXPECT_EQ(zxtest::ReadFile(in_p), "abc");
+  EXPECT_EQ(zxtest::ReadFile(in_81), "abc");
+
+  // An empty .81 input is a program of no bytes.
+  const Outcome outcome = Tamsel({empty_81, dir.Path("one.p")});
+  EXPECT_EQ(outcome.console, kBanner + kCreatedP);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("one.p")), "\x0B");
+  EXPECT_EQ(Tamsel({empty_81, dir.Path("zero.p"), "CHECKSUM"}).code, TAMSEL_OK);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("zero.p")), std::string(1, '\0'));
+  // A one-byte .P input gives an empty .81 file.
+  const std::string one = dir.Write("one-byte.p", "\x0B");
+  EXPECT_EQ(Tamsel({one, dir.Path("empty-out.81")}).console, kBanner + kCreated81);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("empty-out.81")), "");
+}
+
+TEST(RunTamsel, TheSameFileGivenTwiceIsRefusedAtTheOutput) {
+  zxtest::TempDir dir;
+  const std::string p = dir.Write("game.p", Image() + "\x0B");
+  const std::string e = dir.Write("game.81", Image());
+  std::filesystem::create_symlink(p, dir.Path("link.p"));
+  std::filesystem::create_symlink(e, dir.Path("link.81"));
+  const std::vector<std::vector<std::string>> cases = {
+      {p, p},      {p, dir.Path("link.p")},  {dir.Path("link.p"), p},
+      {e, e},      {e, dir.Path("link.81")}, {p, p, "81"},
+      {e, e, "P"}, {p, p, "CHECKSUM"},
+  };
+  for (const auto& args : cases) {
+    const Outcome outcome = Tamsel(args);
+    EXPECT_EQ(outcome.console, kBanner + kNoOutput) << args[0] << " " << args[1];
+    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
+    EXPECT_EQ(zxtest::ReadFile(p), Image() + "\x0B");
+    EXPECT_EQ(zxtest::ReadFile(e), Image());
+  }
+}
+
+TEST(RunTamsel, AFullDeviceIsAWriteError) {
+  if (!zxtest::FileExists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  zxtest::TempDir dir;
+  const std::string p = dir.Write("game.p", Image() + "\x0B");
+  const std::string e = dir.Write("game.81", Image());
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {p, "/dev/full"}, {e, "/dev/full"}, {e, "/dev/full", "CHECKSUM"}}) {
+    const Outcome outcome = Tamsel(args);
+    EXPECT_EQ(outcome.console, kBanner + kWriteError) << args[0];
+    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
+    // The device is never deleted.
+    EXPECT_TRUE(zxtest::FileExists("/dev/full"));
+  }
+  EXPECT_EQ(zxtest::ReadFile(p), Image() + "\x0B");
+}
+
+TEST(RunTamsel, AReadErrorLeavesNoOutput) {
+  // Reading this process's memory from address 0 fails.
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
+  char byte;
+  if (fd < 0 || ::read(fd, &byte, 1) >= 0) {
+    if (fd >= 0)
+      ::close(fd);
+    GTEST_SKIP() << "/proc/self/mem does not fail as expected here";
+  }
+  ::close(fd);
+  zxtest::TempDir dir;
+  const std::string kept = dir.Write("kept.p", "old");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"/proc/self/mem", dir.Path("out.p"), "81"}, {"/proc/self/mem", kept, "CHECKSUM"}}) {
+    const Outcome outcome = Tamsel(args);
+    EXPECT_EQ(outcome.console, kBanner + kReadError) << args[1];
+    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
+    EXPECT_FALSE(zxtest::FileExists(args[1])) << args[1];
+  }
+}
+
+TEST(RunTamsel, AShortReadOfAPFileIsAReadError) {
+  // A sysfs attribute claims a size of a page but holds a few bytes.
+  const std::string attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+  std::FILE* stream = std::fopen(attribute.c_str(), "rb");
+  if (stream == nullptr)
+    GTEST_SKIP() << "no " << attribute;
+  const bool seeks = std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) > 200;
+  std::fclose(stream);
+  const auto contents = zxtest::ReadFile(attribute);
+  if (!seeks || !contents || contents->size() > 100)
+    GTEST_SKIP() << attribute << " does not claim more than it holds";
+  zxtest::TempDir dir;
+  const Outcome outcome = Tamsel({attribute, dir.Path("out.81"), "P"});
+  EXPECT_EQ(outcome.console, kBanner + kReadError);
+  EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("out.81")));
+}
+
+TEST(RunTamsel, NamesAreNeverCut) {
+  zxtest::TempDir dir;
+  // A path of over 600 characters whose first 512 name a different file.
+  std::string folder = dir.path();
+  while (folder.size() < 400) {
+    folder += "/" + std::string(100, 'd');
+    std::filesystem::create_directory(folder);
+  }
+  const std::string stem = folder + "/" + std::string(512 - folder.size() - 1, 'n');
+  ASSERT_EQ(stem.size(), 512u);
+  const std::string in = stem + "_input.p";
+  const std::string out = stem + "_output.81";
+  {
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    std::fputs("abc\x0B", f);
+    std::fclose(f);
+  }
+  // The cut name would be `stem`, a file that must stay untouched.
+  {
+    std::FILE* f = std::fopen(stem.c_str(), "wb");
+    std::fputs("stem", f);
+    std::fclose(f);
+  }
+  const Outcome outcome = Tamsel({in, out});
+  EXPECT_EQ(outcome.console, kBanner + kCreated81);
+  EXPECT_EQ(zxtest::ReadFile(out), "abc");
+  EXPECT_EQ(zxtest::ReadFile(stem), "stem");
+}
+
+TEST(RunTamsel, RoundTripsThroughFiles) {
+  zxtest::TempDir dir;
+  const std::string image = Image();
+  const std::string e = dir.Write("game.81", image);
+  for (bool checksum : {false, true}) {
+    std::vector<std::string> to_p = {e, dir.Path("game.p")};
+    if (checksum)
+      to_p.push_back("CHECKSUM");
+    EXPECT_EQ(Tamsel(to_p).code, TAMSEL_OK);
+    EXPECT_EQ(Tamsel({dir.Path("game.p"), dir.Path("back.81")}).code, TAMSEL_OK);
+    EXPECT_EQ(zxtest::ReadFile(dir.Path("back.81")), image);
+  }
+  // .P to .81 and back: the same bytes with a 0x0B trailer; any other comes
+  // back as 0x0B.
+  const std::string p = dir.Write("orig.p", image + "\x0B");
+  const std::string odd = dir.Write("odd.p", image + "\x80");
+  for (const std::string& in : {p, odd}) {
+    EXPECT_EQ(Tamsel({in, dir.Path("mid.81")}).code, TAMSEL_OK);
+    EXPECT_EQ(Tamsel({dir.Path("mid.81"), dir.Path("again.p")}).code, TAMSEL_OK);
+    EXPECT_EQ(zxtest::ReadFile(dir.Path("again.p")), image + "\x0B");
+  }
+}
+
+TEST(RunTamsel, LargeFilesCrossTheBufferBlocks) {
+  zxtest::TempDir dir;
+  std::string image(3 * 1048576 + 77, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<char>((i * 31 + i / 4093) & 0xFF);
+  const std::string e = dir.Write("big.81", image);
+  EXPECT_EQ(Tamsel({e, dir.Path("big.p"), "CHECKSUM"}).console, kBanner + kCreatedP);
+  const auto p = zxtest::ReadFile(dir.Path("big.p"));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_TRUE(*p == image + Xor(image));
+  EXPECT_EQ(Tamsel({dir.Path("big.p"), dir.Path("back.81")}).console, kBanner + kCreated81);
+  EXPECT_TRUE(zxtest::ReadFile(dir.Path("back.81")) == image);
+}
+
+// Every real .P program converted to .81 and back gives its own bytes again
+// when it ends in the trailer byte 0x0B; otherwise its last byte comes back
+// as 0x0B.
+TEST(RunTamsel, CorpusRoundTrips) {
+  const std::filesystem::path corpus = std::filesystem::path(ZX_CORPUS_DIR) / "zx81";
+  if (!std::filesystem::is_directory(corpus))
+    GTEST_SKIP() << "no corpus at " << corpus;
+  zxtest::TempDir dir;
+  int with_trailer = 0;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension != ".p")
+      continue;
+    const std::string name = entry.path().string();
+    const auto bytes = zxtest::ReadFile(name);
+    ASSERT_TRUE(bytes.has_value()) << name;
+    ++files;
+    const Outcome to81 = Tamsel({name, dir.Path("x.81")});
+    if (bytes->empty()) {
+      EXPECT_EQ(to81.console, kBanner + kNoMemory) << name;
+      continue;
+    }
+    ASSERT_EQ(to81.console, kBanner + kCreated81) << name;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path("x.81")), bytes->substr(0, bytes->size() - 1)) << name;
+    ASSERT_EQ(Tamsel({dir.Path("x.81"), dir.Path("x.p")}).console, kBanner + kCreatedP) << name;
+    const auto back = zxtest::ReadFile(dir.Path("x.p"));
+    if (bytes->back() == '\x0B') {
+      ++with_trailer;
+      EXPECT_EQ(back, bytes) << name;
+    } else {
+      EXPECT_EQ(back, bytes->substr(0, bytes->size() - 1) + "\x0B") << name;
+    }
+    EXPECT_EQ(zxtest::ReadFile(name), bytes) << name;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_GT(with_trailer, 0);
+}
+
+}  // namespace
