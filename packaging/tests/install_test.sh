@@ -143,7 +143,7 @@ fi
 # folder, with T: in the scratch runtime folder. Sets out and rc.
 run() {
   out=$(cd "$scratch/work" &&
-        env -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/bin:/usr/bin:/bin" \
+        env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C PATH="$prefix/bin:/usr/bin:/bin" \
           XDG_RUNTIME_DIR="$scratch/runtime" timeout 30 "$@" </dev/null 2>&1)
   rc=$?
 }
@@ -161,16 +161,22 @@ expect() {
   [[ $out == *"$text"* ]] || fail "$program $*: output lacks \"$text\":"$'\n'"$out"
 }
 
-# documented PROGRAM: every line of the last console output ($out) stands,
-# word for word, in the program's installed manual page. The output is ISO
-# 8859-1; the page is rendered as UTF-8 without wrapping.
+# documented PROGRAM [TEXT=WORD...]: every line of the last console output
+# ($out) stands, word for word, in the program's installed manual page, once
+# each TEXT (a file name, a system's reason) is put back as the WORD the page
+# uses for it. The output is ISO 8859-1; the page is rendered as UTF-8
+# without wrapping.
 documented() {
-  local program=$1 page=$prefix/share/man/man1/$1.1.gz line
+  local program=$1 page=$prefix/share/man/man1/$1.1.gz line pair
+  shift
   command -v mandoc >/dev/null || return 0
   [[ -f $page ]] || return 0
   local rendered
   rendered=$(mandoc -T utf8 -O width=250 "$page" | sed $'s/.\b//g' | sed 's/^ *//; s/ *$//')
   while IFS= read -r line; do
+    for pair in "$@"; do
+      line=${line//"${pair%%=*}"/"${pair#*=}"}
+    done
     line=$(sed 's/^ *//; s/ *$//' <<<"$line")
     [[ -z $line ]] && continue
     grep -qxF -- "$line" <<<"$rendered" ||
@@ -179,12 +185,21 @@ documented() {
 }
 
 cp "$source/examples/frog.p" "$scratch/work/frog.p"
+[[ -f $source/examples/frog.o ]] && cp "$source/examples/frog.o" "$scratch/work/frog.o"
+# An assembler listing: the 7-byte header, then "LD A" and a line end.
+printf '\0\0\0\0\0\0\0\x31\x29\0\x26\x76' >"$scratch/work/game.l"
+printf 'abc' >"$scratch/work/short.l"
+missing="No such file or directory"
+
 for program in "${programs[@]}"; do
   case $program in
     quenby)
       expect quenby 1 "Quenby filename.P filename.OUT"
       documented quenby
+      expect quenby 1 "Cannot open missing.p" missing.p out.txt
+      documented quenby missing.p=name
       expect quenby 0 "READY..." frog.p frog.txt
+      documented quenby frog.txt=output
       quenby_ready=$out
       grep -q -- "----- END OF LISTING -----" "$scratch/work/frog.txt" ||
         fail "quenby wrote no whole listing"
@@ -192,18 +207,35 @@ for program in "${programs[@]}"; do
     varrick)
       expect varrick 1 "Varrick filename.p filename.txt"
       documented varrick
+      expect varrick 1 "Cannot open missing.o" missing.o out.txt
+      documented varrick missing.o=name
+      if [[ -f $scratch/work/frog.o ]]; then
+        expect varrick 0 "READY..." frog.o frog80.txt
+        documented varrick
+      fi
       ;;
     glimmet)
       expect glimmet 1 "Usage:  glimmet infile.p >outfile.txt"
       documented glimmet
+      expect glimmet 1 "Error: couldn't open file 'missing.p'" missing.p
+      documented glimmet missing.p=file
       expect glimmet 0 "REM FROG HOPS" frog.p
       ;;
     orvane)
       expect orvane 1 "A:>Orvane filename.L filename.TXT"
       documented orvane
+      expect orvane 2 "ERROR: cannot open missing.l" missing.l out.txt
+      documented orvane missing.l=name
+      expect orvane 4 "ERROR: short.l is too short!" short.l out.txt
+      documented orvane short.l=input
+      expect orvane 0 "Orvane ready" game.l game.txt
+      documented orvane
+      [[ $(cat "$scratch/work/game.txt") == "LD A" ]] || fail "orvane wrote: $(cat "$scratch/work/game.txt")"
       ;;
     tamsel)
       expect tamsel 10 "required argument missing"
+      documented tamsel
+      expect tamsel 10 "unable to open input file" missing.p out.81
       documented tamsel
       expect tamsel 0 "Created .81" frog.p frog.81
       documented tamsel
@@ -213,6 +245,10 @@ for program in "${programs[@]}"; do
         fail "tamsel wrote a .81 file of the wrong size"
       ;;
     multiview)
+      expect multiview 20 "required argument missing"
+      documented multiview "required argument missing=reason"
+      expect multiview 10 "cannot show" missing.txt
+      documented multiview missing.txt=file "$missing=reason"
       # Terminal mode: no display, output not a terminal, so no pager.
       if has_program quenby; then
         expect multiview 0 "START OF LISTING" frog.txt FONTNAME Spectrum FONTSIZE 8
@@ -228,8 +264,10 @@ for program in "${programs[@]}"; do
       fi
       ;;
     caddywick)
-      # Without a display the window cannot open: return code 10.
+      # Without a display the window cannot open: return code 10, and
+      # nothing on the console.
       expect caddywick 10 ""
+      [[ -z $out ]] || fail "caddywick wrote on the console: $out"
       ;;
   esac
 done
