@@ -33,7 +33,7 @@ std::string Utf8(char32_t c) {
   return out;
 }
 
-TEST(ViewerFontTest, SpectrumInAnyCaseWithOrWithoutTheFontSuffix) {
+TEST(MultiviewFontTest, SpectrumInAnyCaseWithOrWithoutTheFontSuffix) {
   for (const char* name : {"Spectrum", "SPECTRUM", "spectrum", "Spectrum.font", "SPECTRUM.FONT"})
     EXPECT_EQ(ViewerFontFor(name), ViewerFont::kSpectrum) << name;
   for (const char* name : {"", "Topaz", "Spectru", "Spectrum8", "Spectrum.fon", " Spectrum"})
@@ -57,7 +57,7 @@ constexpr GraphicCase kGraphicCases[] = {
     {0xAF, 138, U'\U0001FB92'},
 };
 
-TEST(SpectrumFontGraphicTest, TheDisplayTableBytesAndNoOthers) {
+TEST(MultiviewSpectrumFontTest, TheDisplayTableBytesAndNoOthers) {
   int graphics = 0;
   for (int byte = 0; byte < 256; ++byte) {
     const Zx81Graphic* graphic = SpectrumFontGraphic(static_cast<std::uint8_t>(byte));
@@ -78,7 +78,7 @@ TEST(SpectrumFontGraphicTest, TheDisplayTableBytesAndNoOthers) {
   EXPECT_EQ(graphics, 19);  // twenty codes, 7 and 135 sharing 0xB6
 }
 
-TEST(Zx81GraphicTest, TwentyCodesWithTheirTerminalCharacters) {
+TEST(MultiviewGraphicsTest, TwentyCodesWithTheirTerminalCharacters) {
   for (const GraphicCase& c : kGraphicCases) {
     ASSERT_NE(Zx81GraphicForCode(c.code), nullptr);
     EXPECT_EQ(Zx81GraphicForCode(c.code)->terminal_character, c.terminal);
@@ -103,7 +103,7 @@ std::vector<std::string> Bitmap(std::uint8_t code) {
   return rows;
 }
 
-TEST(GraphicInkAtTest, QuartersAndGreyChequers) {
+TEST(MultiviewGraphicInkTest, QuartersAndGreyChequers) {
   using Rows = std::vector<std::string>;
   EXPECT_EQ(Bitmap(1), (Rows{"####....", "####....", "####....", "####....", "........", "........",
                              "........", "........"}));
@@ -119,7 +119,7 @@ TEST(GraphicInkAtTest, QuartersAndGreyChequers) {
                                "#.#.#.#.", ".#.#.#.#", "#.#.#.#."}));
 }
 
-TEST(GraphicInkAtTest, EachInverseGraphicIsItsPartnerWithInkAndPaperSwapped) {
+TEST(MultiviewGraphicInkTest, EachInverseGraphicIsItsPartnerWithInkAndPaperSwapped) {
   for (int code = 1; code <= 10; ++code) {
     const Zx81Graphic& plain = *Zx81GraphicForCode(static_cast<std::uint8_t>(code));
     const Zx81Graphic& inverse = *Zx81GraphicForCode(static_cast<std::uint8_t>(code + 128));
@@ -134,7 +134,7 @@ TEST(GraphicInkAtTest, EachInverseGraphicIsItsPartnerWithInkAndPaperSwapped) {
   }
 }
 
-TEST(ViewerCellGeometryTest, SmallSizesScaleToAReadableCell) {
+TEST(MultiviewGeometryTest, SmallSizesScaleToAReadableCell) {
   struct Case {
     int font_size, listing_pixels, scale;
   };
@@ -147,7 +147,7 @@ TEST(ViewerCellGeometryTest, SmallSizesScaleToAReadableCell) {
   }
 }
 
-TEST(RenderListingTest, BytesToCells) {
+TEST(MultiviewRenderTest, BytesToCells) {
   const std::string r = Utf8(VIEWER_REPLACEMENT_CHARACTER);
   struct Case {
     std::string bytes;
@@ -201,7 +201,7 @@ TEST(RenderListingTest, BytesToCells) {
   }
 }
 
-TEST(TerminalTextTest, Utf8WithTheInverseSequencesPassedThrough) {
+TEST(MultiviewTerminalTextTest, Utf8WithTheInverseSequencesPassedThrough) {
   struct Case {
     std::string bytes;
     ViewerFont font;
@@ -238,7 +238,7 @@ TEST(TerminalTextTest, Utf8WithTheInverseSequencesPassedThrough) {
     EXPECT_EQ(TerminalText(c.bytes, c.font), c.text) << testing::PrintToString(c.bytes);
 }
 
-TEST(TerminalRowsTest, LongLinesWrap) {
+TEST(MultiviewTerminalRowsTest, LongLinesWrap) {
   const std::string bytes = "\n" + std::string(5, 'a') + "\n" + std::string(80, 'b') + "\n" +
                             std::string(81, 'c') + "\n" + std::string(240, 'd');
   const ViewerListing listing = RenderListing(bytes, ViewerFont::kPlain);

@@ -34,7 +34,7 @@ RunResult RunViewer(const std::vector<std::string>& words) {
   return {out.Text(), err.Text(), code};
 }
 
-TEST(RunMultiviewTest, ArgumentsFilesAndMessages) {
+TEST(MultiviewRunTest, ArgumentsFilesAndMessages) {
   zxtest::TempDir dir;
   const std::string file = dir.Write("frog.txt", kListing);
   const std::string big = dir.Write("big", std::string(MULTIVIEW_MAX_FILE_BYTES + 1, 'x'));
@@ -99,7 +99,18 @@ TEST(RunMultiviewTest, ArgumentsFilesAndMessages) {
   }
 }
 
-TEST(RunMultiviewTest, TheTemporaryFolderName) {
+TEST(MultiviewRunTest, AQuestionMarkPromptsForTheArguments) {
+  zxtest::TempDir dir;
+  const std::string file = dir.Write("frog.txt", kListing);
+  zxtest::MemoryInput in(file + " FONTNAME Spectrum\n");
+  zxtest::MemoryOutput out;
+  zxtest::MemoryOutput err;
+  EXPECT_EQ(RunMultiview({"?"}, in.get(), out.get(), err.get(), ViewerMode::kTerminal), RETURN_OK);
+  EXPECT_EQ(out.Text(), "FILE/A,FONTNAME/K,FONTSIZE/K/N: " + std::string(kListingSpectrum));
+  EXPECT_EQ(err.Text(), "");
+}
+
+TEST(MultiviewRunTest, TheTemporaryFolderName) {
   const auto host = HostFileName("T:multiview-run-test.txt");
   ASSERT_TRUE(host.has_value());
   std::FILE* file = std::fopen(host->c_str(), "wb");

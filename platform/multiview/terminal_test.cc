@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-TEST(PagerCommandTest, PagerVariableOrLess) {
+TEST(MultiviewPagerCommandTest, PagerVariableOrLess) {
   EXPECT_EQ(PagerCommand(nullptr), "less -R");
   EXPECT_EQ(PagerCommand(""), "less -R");
   EXPECT_EQ(PagerCommand(" \t "), "less -R");
@@ -23,14 +23,14 @@ TEST(PagerCommandTest, PagerVariableOrLess) {
   EXPECT_EQ(PagerCommand("less -RS"), "less -RS");
 }
 
-TEST(NeedsPagerTest, OnlyOnATerminalAndOnlyWhenTaller) {
+TEST(MultiviewNeedsPagerTest, OnlyOnATerminalAndOnlyWhenTaller) {
   EXPECT_FALSE(NeedsPager(1000, std::nullopt));
   EXPECT_FALSE(NeedsPager(24, TerminalSize{24, 80}));
   EXPECT_TRUE(NeedsPager(25, TerminalSize{24, 80}));
   EXPECT_FALSE(NeedsPager(0, TerminalSize{24, 80}));
 }
 
-TEST(TerminalSizeOfTest, NoTerminalNoSize) {
+TEST(MultiviewTerminalSizeTest, NoTerminalNoSize) {
   zxtest::MemoryOutput out;
   EXPECT_FALSE(TerminalSizeOf(out.get()).has_value());
   zxtest::TempDir dir;
@@ -40,7 +40,7 @@ TEST(TerminalSizeOfTest, NoTerminalNoSize) {
   std::fclose(file);
 }
 
-class CommandOutputTest : public testing::Test {
+class MultiviewCommandOutputTest : public testing::Test {
  protected:
   void SetUp() override {
     out_ = std::fopen(dir_.Path("out").c_str(), "w+");
@@ -55,18 +55,18 @@ class CommandOutputTest : public testing::Test {
   std::FILE* out_ = nullptr;
 };
 
-TEST_F(CommandOutputTest, TheCommandReadsTheTextAndWritesToTheStream) {
+TEST_F(MultiviewCommandOutputTest, TheCommandReadsTheTextAndWritesToTheStream) {
   std::fputs("before\n", out_);
   EXPECT_EQ(WriteThroughCommand("tr a-z A-Z", "listing\n", out_), 0);
   EXPECT_EQ(Written(), "before\nLISTING\n");
 }
 
-TEST_F(CommandOutputTest, ExitStatusAndNotFound) {
+TEST_F(MultiviewCommandOutputTest, ExitStatusAndNotFound) {
   EXPECT_EQ(WriteThroughCommand("cat >/dev/null; exit 3", "x", out_), 3);
   EXPECT_EQ(WriteThroughCommand("multiview-no-such-pager-here 2>/dev/null", "x", out_), 127);
 }
 
-TEST_F(CommandOutputTest, APagerThatQuitsAtOnceEndsNothingButItself) {
+TEST_F(MultiviewCommandOutputTest, APagerThatQuitsAtOnceEndsNothingButItself) {
   // Far more than a pipe holds: the writer sees EPIPE, not SIGPIPE.
   const std::string text(4 << 20, 'x');
   EXPECT_EQ(WriteThroughCommand("exit 0", text, out_), 0);
@@ -74,7 +74,7 @@ TEST_F(CommandOutputTest, APagerThatQuitsAtOnceEndsNothingButItself) {
   EXPECT_EQ(Written(), "xxx");
 }
 
-TEST_F(CommandOutputTest, NotATerminalWritesStraight) {
+TEST_F(MultiviewCommandOutputTest, NotATerminalWritesStraight) {
   setenv("PAGER", "sed s/^/P:/", 1);
   const std::string listing(100, '\n');
   EXPECT_TRUE(ShowInTerminal("\x1B[7m\xB2\x1B[0m" + listing, ViewerFont::kSpectrum, out_));
@@ -83,7 +83,7 @@ TEST_F(CommandOutputTest, NotATerminalWritesStraight) {
 }
 
 // A pseudo terminal of 5 rows and 40 columns as the output.
-class PseudoTerminalTest : public testing::Test {
+class MultiviewPseudoTerminalTest : public testing::Test {
  protected:
   void SetUp() override {
     struct winsize size {};
@@ -115,29 +115,29 @@ class PseudoTerminalTest : public testing::Test {
   std::FILE* out_ = nullptr;
 };
 
-TEST_F(PseudoTerminalTest, TheSizeIsRead) {
+TEST_F(MultiviewPseudoTerminalTest, TheSizeIsRead) {
   const auto size = TerminalSizeOf(out_);
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->rows, 5u);
   EXPECT_EQ(size->columns, 40u);
 }
 
-TEST_F(PseudoTerminalTest, ATallerListingGoesThroughThePager) {
+TEST_F(MultiviewPseudoTerminalTest, ATallerListingGoesThroughThePager) {
   EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, out_));
   EXPECT_EQ(Screen(), "P:1\r\nP:2\r\nP:3\r\nP:4\r\nP:5\r\nP:6\r\n");
 }
 
-TEST_F(PseudoTerminalTest, AListingThatWrapsPastTheHeightGoesThroughThePager) {
+TEST_F(MultiviewPseudoTerminalTest, AListingThatWrapsPastTheHeightGoesThroughThePager) {
   EXPECT_TRUE(ShowInTerminal(std::string(40 * 5 + 1, 'a') + "\n", ViewerFont::kPlain, out_));
   EXPECT_EQ(Screen().substr(0, 2), "P:");
 }
 
-TEST_F(PseudoTerminalTest, AListingThatFitsIsWrittenStraight) {
+TEST_F(MultiviewPseudoTerminalTest, AListingThatFitsIsWrittenStraight) {
   EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n", ViewerFont::kPlain, out_));
   EXPECT_EQ(Screen(), "1\r\n2\r\n3\r\n4\r\n5\r\n");
 }
 
-TEST_F(PseudoTerminalTest, APagerThatIsNotFoundLeavesTheListingWrittenStraight) {
+TEST_F(MultiviewPseudoTerminalTest, APagerThatIsNotFoundLeavesTheListingWrittenStraight) {
   setenv("PAGER", "multiview-no-such-pager-here 2>/dev/null", 1);
   EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, out_));
   EXPECT_EQ(Screen(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");

@@ -101,7 +101,7 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
-class ViewerWindowTest : public testing::Test {
+class MultiviewWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!ViewerWindowBuilt())
@@ -288,7 +288,7 @@ std::string KnownGraphics() {
   return bytes + "\xF8\n";
 }
 
-TEST_F(ViewerWindowTest, GraphicsAsBlocksScrollingAndEscape) {
+TEST_F(MultiviewWindowTest, GraphicsAsBlocksScrollingAndEscape) {
   const std::string file = dir_.Write("graphics.txt", KnownGraphics());
   StartViewer(file);
   ASSERT_TRUE(WaitForPixel(4 * kCell + 8, 8, kWhite)) << "the blank was never drawn";
@@ -347,7 +347,7 @@ TEST_F(ViewerWindowTest, GraphicsAsBlocksScrollingAndEscape) {
   EXPECT_EQ(ViewerExit(), 0);
 }
 
-TEST_F(ViewerWindowTest, QAndTheCloseBoxCloseTheWindowAndEndTheProgram) {
+TEST_F(MultiviewWindowTest, QAndTheCloseBoxCloseTheWindowAndEndTheProgram) {
   const std::string file = dir_.Write("q.txt", "\x1B[7m \x1B[0m\n");
   StartViewer(file);
   ASSERT_TRUE(WaitForPixel(kCell + 8, 8, kWhite));
