@@ -7,6 +7,13 @@
 
 #include "platform/stdio_files.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANE_HAVE_SSSE3 1
+#include <immintrin.h>
+#else
+#define ORVANE_HAVE_SSSE3 0
+#endif
+
 // clang-format off
 extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
     " ", "{1}", "{2}", "{7}", "{4}", "{5}", "{T}", "{E}",
@@ -30,7 +37,7 @@ constexpr std::string_view kUsage2 = "\nA:>Orvane filename.L filename.TXT\n";
 constexpr std::string_view kReady = "\nOrvane ready\n";
 
 // Bytes of body read and converted in one piece.
-constexpr std::size_t kChunkSize = 1 << 18;
+constexpr std::size_t kChunkSize = 1 << 19;
 
 // A packed text: up to 7 text bytes in memory order, then one byte holding
 // the text's length and the line flag. One 8-byte store writes the text; the
@@ -67,7 +74,7 @@ inline char* Put(char* out, Packed packed) {
   return out + (Tail(packed) & kLengthMask);
 }
 
-bool IsLineCode(unsigned code) {
+bool IsLineRuleCode(unsigned code) {
   return code == ORVANE_NEWLINE || code == ORVANE_NO_INDENT;
 }
 
@@ -80,7 +87,7 @@ const std::array<Packed, 256>& Singles() {
   static const std::array<Packed, 256> singles = [] {
     std::array<Packed, 256> t{};
     for (unsigned code = 0; code < 256; ++code)
-      t[code] = Pack(TextOf(code), IsLineCode(code));
+      t[code] = Pack(TextOf(code), IsLineRuleCode(code));
     return t;
   }();
   return singles;
@@ -98,7 +105,7 @@ const std::vector<Packed>& Pairs() {
                                         static_cast<unsigned char>(second)};
         std::uint16_t index;
         std::memcpy(&index, bytes, sizeof index);
-        if (IsLineCode(first) || IsLineCode(second)) {
+        if (IsLineRuleCode(first) || IsLineRuleCode(second)) {
           t[index] = Pack({}, true);
         } else {
           t[index] = Pack(std::string(TextOf(first)) + std::string(TextOf(second)), false);
@@ -122,7 +129,125 @@ void OpenFailure(std::ostream& console, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Whether a code is kept by the drop; `after_line_end`: it follows a 118.
+inline bool Kept(std::uint8_t code, bool after_line_end) {
+  return code < ORVANE_CHAR_COUNT || IsLineRuleCode(code) || after_line_end;
+}
+
+std::size_t DropSilentPortable(const std::uint8_t* in, std::size_t size, bool after_line_end,
+                               std::uint8_t* out) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t code = in[i];
+    out[kept] = code;
+    kept += Kept(code, after_line_end) ? 1 : 0;
+    after_line_end = code == ORVANE_NEWLINE;
+  }
+  return kept;
+}
+
+#if ORVANE_HAVE_SSSE3
+// For every 8-bit mask, the byte shuffle that gathers the bytes whose bits
+// are set to the front.
+struct Gathers {
+  alignas(16) std::uint8_t shuffle[256][8];
+  std::uint8_t count[256];
+};
+
+const Gathers& GatherTable() {
+  static const Gathers gathers = [] {
+    Gathers g{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+      unsigned n = 0;
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if (mask & (1u << bit))
+          g.shuffle[mask][n++] = static_cast<std::uint8_t>(bit);
+      }
+      for (unsigned rest = n; rest < 8; ++rest)
+        g.shuffle[mask][rest] = 0x80;  // a zero byte
+      g.count[mask] = static_cast<std::uint8_t>(n);
+    }
+    return g;
+  }();
+  return gathers;
+}
+
+// Sixteen bytes a step: a mask of the bytes kept, then each half gathered by
+// one byte shuffle and stored whole (its tail is overwritten by what follows).
+__attribute__((target("ssse3"))) std::size_t DropSilentSsse3(const std::uint8_t* in,
+                                                             std::size_t size, bool after_line_end,
+                                                             std::uint8_t* out) {
+  const Gathers& gathers = GatherTable();
+  const __m128i line_end = _mm_set1_epi8(static_cast<char>(ORVANE_NEWLINE));
+  const __m128i no_indent = _mm_set1_epi8(static_cast<char>(ORVANE_NO_INDENT));
+  const __m128i high_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upper_half = _mm_set1_epi8(8);
+  unsigned carry = after_line_end ? 1 : 0;
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i ends = _mm_cmpeq_epi8(bytes, line_end);
+    const __m128i texts = _mm_cmpeq_epi8(_mm_and_si128(bytes, high_bits), zero);
+    const __m128i keep = _mm_or_si128(_mm_or_si128(ends, texts), _mm_cmpeq_epi8(bytes, no_indent));
+    const unsigned end_mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    const unsigned mask =
+        (static_cast<unsigned>(_mm_movemask_epi8(keep)) | (end_mask << 1) | carry) & 0xFFFF;
+    carry = end_mask >> 15;
+    const unsigned low = mask & 0xFF;
+    const unsigned high = mask >> 8;
+    const __m128i low_shuffle =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gathers.shuffle[low]));
+    const __m128i high_shuffle = _mm_add_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gathers.shuffle[high])), upper_half);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, low_shuffle));
+    kept += gathers.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, high_shuffle));
+    kept += gathers.count[high];
+  }
+  return kept + DropSilentPortable(in + i, size - i, carry != 0, out + kept);
+}
+
+bool HaveSsse3() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+#endif
+
+// Whether dropping pays: a sample from the front of the piece holds at least
+// one silent code in eight. Only the speed depends on the answer.
+bool MostlySilent(const std::uint8_t* in, std::size_t size) {
+  const std::size_t sample = size < 4096 ? size : 4096;
+  std::size_t silent = 0;
+  for (std::size_t i = 0; i < sample; ++i)
+    silent += in[i] >= ORVANE_CHAR_COUNT && !IsLineRuleCode(in[i]) ? 1 : 0;
+  return silent * 8 >= sample;
+}
+
+}  // namespace
+
+std::size_t DropSilentOrvaneCodes(const std::uint8_t* in, std::size_t size, bool after_line_end,
+                                  std::uint8_t* out) {
+#if ORVANE_HAVE_SSSE3
+  if (HaveSsse3())
+    return DropSilentSsse3(in, size, after_line_end, out);
+#endif
+  return DropSilentPortable(in, size, after_line_end, out);
+}
+
 std::size_t OrvaneConverter::Convert(const std::uint8_t* in, std::size_t size, char* out) {
+  if (!drop_silent_ || !MostlySilent(in, size))
+    return ConvertAll(in, size, out);
+  if (kept_.size() < size + kDropSlack)
+    kept_.resize(size + kDropSlack);
+  const std::size_t kept = DropSilentOrvaneCodes(in, size, indent_pending_, kept_.data());
+  return ConvertAll(kept_.data(), kept, out);
+}
+
+std::size_t OrvaneConverter::ConvertAll(const std::uint8_t* in, std::size_t size, char* out) {
   const std::array<Packed, 256>& singles = Singles();
   const Packed* const pairs = Pairs().data();
   char* const start = out;
@@ -180,10 +305,10 @@ void OrvaneConverter::Convert(std::string_view in, std::string& out) {
 }
 
 bool ConvertOrvaneBody(std::FILE* in, std::FILE* out) {
-  auto input = std::make_unique<std::uint8_t[]>(kChunkSize);
-  const std::size_t output_size =
-      kChunkSize * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack;
-  auto output = std::make_unique<char[]>(output_size);
+  // Left uninitialised: only what is written is ever read.
+  std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[kChunkSize]);
+  std::unique_ptr<char[]> output(
+      new char[kChunkSize * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack]);
   OrvaneConverter converter;
   for (;;) {
     const std::size_t got = fread_unlocked(input.get(), 1, kChunkSize, in);

@@ -41,15 +41,30 @@ inline constexpr std::size_t ORVANE_CHAR_COUNT = 64;
 // written unchanged, 1 to 3 characters.
 extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT];
 
+// Drops from the `size` body bytes at `in` the codes that write nothing and
+// change nothing: the codes from 64 up other than 118 and 130 that do not
+// directly follow a 118 (`after_line_end`: the byte before `in` was one).
+// The bytes kept convert to the same text as the whole. Writes them to `out`,
+// which has room for size + kDropSlack bytes, and returns their number.
+inline constexpr std::size_t kDropSlack = 16;
+std::size_t DropSilentOrvaneCodes(const std::uint8_t* in, std::size_t size, bool after_line_end,
+                                  std::uint8_t* out);
+
 // The body conversion, one piece of the body after the other. The state is
 // the indent-pending flag: set by an end of line, cleared by the next byte,
-// clear at the start (the first line is never indented).
+// clear at the start (the first line is never indented). It is the same as
+// "the last byte converted was 118".
 class OrvaneConverter {
  public:
   // Most bytes one body byte can produce: the indentation and a 3-byte text.
   static constexpr std::size_t kMaxOutputPerByte = 9;
   // Room the conversion may scribble on behind what it writes.
   static constexpr std::size_t kOutputSlack = 8;
+
+  // `drop_silent`: first drop the codes that write nothing (see
+  // DropSilentOrvaneCodes), which makes bodies full of them fast; the text is
+  // the same either way.
+  explicit OrvaneConverter(bool drop_silent = true) : drop_silent_(drop_silent) {}
 
   // Converts `size` body bytes from `in` into `out`, which has room for
   // size * kMaxOutputPerByte + kOutputSlack bytes; returns the number of bytes
@@ -60,7 +75,11 @@ class OrvaneConverter {
   void Convert(std::string_view in, std::string& out);
 
  private:
+  std::size_t ConvertAll(const std::uint8_t* in, std::size_t size, char* out);
+
+  bool drop_silent_;
   bool indent_pending_ = false;
+  std::vector<std::uint8_t> kept_;
 };
 
 // Converts the body read from `in` (positioned behind the header) into

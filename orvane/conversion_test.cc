@@ -212,6 +212,58 @@ TEST(OrvaneConverter, PiecesGiveTheSameTextAsTheWhole) {
   }
 }
 
+// Bytes from a small generator, each code about equally likely.
+std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(seed >> 23));
+  }
+  return bytes;
+}
+
+TEST(DropSilentOrvaneCodes, KeepsTextsLineCodesAndTheByteAfterEachLineEnd) {
+  for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 100u, 4099u}) {
+    for (bool after_line_end : {false, true}) {
+      std::string bytes = NoiseBytes(size, static_cast<std::uint32_t>(size));
+      if (size > 20)
+        bytes[15] = '\x76';  // a line end at the end of a 16-byte step
+      std::string expected;
+      bool after = after_line_end;
+      for (char c : bytes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 64 || code == 118 || code == 130 || after)
+          expected.push_back(c);
+        after = code == 118;
+      }
+      std::vector<std::uint8_t> kept(size + kDropSlack);
+      const std::size_t n = DropSilentOrvaneCodes(
+          reinterpret_cast<const std::uint8_t*>(bytes.data()), size, after_line_end, kept.data());
+      EXPECT_EQ(std::string(kept.begin(), kept.begin() + static_cast<long>(n)), expected)
+          << size << " " << after_line_end;
+    }
+  }
+}
+
+TEST(OrvaneConverter, DroppingSilentCodesKeepsTheText) {
+  // Noise, a stretch of text with line ends, noise again: the converter
+  // drops in some pieces and not in others.
+  std::string text_part;
+  for (int i = 0; i < 3000; ++i)
+    text_part += std::string("\x26\x27\x76\x82\x00\x76\x76\x1C\x01", 9);
+  const std::string body = NoiseBytes(70000, 7) + text_part + NoiseBytes(50000, 9);
+  for (std::size_t piece : {5000u, 65536u}) {
+    OrvaneConverter dropping(true);
+    OrvaneConverter plain(false);
+    std::string dropped, converted;
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+      dropping.Convert(std::string_view(body).substr(at, piece), dropped);
+      plain.Convert(std::string_view(body).substr(at, piece), converted);
+    }
+    EXPECT_EQ(dropped, converted) << piece;
+  }
+}
+
 // The program itself: console on standard output, exit code.
 TEST_F(OrvaneRun, TheProgram) {
   const std::string orvane = std::string(ZX_BIN_DIR) + "/orvane";
