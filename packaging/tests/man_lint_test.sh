@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# man_lint_test.sh MAN_DIR PROGRAMS
+# man_lint_test.sh MAN_DIR PROGRAMS VERSION
 # Every manual page in MAN_DIR lints clean with mandoc (warnings count as
 # faults) and renders without a warning through man(1); every program of the
-# comma-separated PROGRAMS list has a page whose NAME is the program's.
+# comma-separated PROGRAMS list has a page whose NAME is the program's; every
+# page names the suite's VERSION.
 set -uo pipefail
 
 man_dir=$1
 IFS=, read -r -a programs <<<"${2:-}"
+version=${3:-}
 failures=0
 
 fail() {
@@ -34,6 +36,7 @@ for page in "${pages[@]}"; do
   [[ -z $report ]] || fail "mandoc -T lint $name.1:"$'\n'"$report"
   grep -q "^\.Nm $name\$" "$page" || fail "$name.1 does not name $name"
   grep -q "^\.Dt ${name^^} 1\$" "$page" || fail "$name.1 is not in section 1 under its name"
+  grep -qx "\.Os zxtools $version" "$page" || fail "$name.1 does not say .Os zxtools $version"
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES "SEE ALSO"; do
     grep -q "^\.Sh $section\$" "$page" || fail "$name.1 lacks the section $section"
   done
