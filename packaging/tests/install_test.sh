@@ -68,9 +68,13 @@ case $mode in
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     [[ $depends == *libc6* ]] || fail "Depends lacks libc6: $depends"
-    if has_program caddywick || has_program multiview; then
-      [[ $depends == *libfltk1.3* ]] || fail "Depends lacks FLTK's runtime library: $depends"
-    fi
+    # A program that links FLTK needs its runtime library named.
+    for program in "${programs[@]}"; do
+      if ldd "$build/bin/$program" 2>/dev/null | grep -q libfltk; then
+        [[ $depends == *libfltk1.3* ]] ||
+          fail "$program links FLTK, but Depends lacks FLTK's runtime library: $depends"
+      fi
+    done
     # Every file of the package lies under /usr, owned by root.
     while read -r perms owner _ _ _ path; do
       [[ $owner == root/root ]] || fail "$path is owned by $owner"
