@@ -376,6 +376,8 @@ TEST(RunTamsel, LargeFilesCrossTheBufferBlocks) {
   for (std::size_t i = 0; i < image.size(); ++i)
     image[i] = static_cast<char>((i * 31 + i / 4093) & 0xFF);
   const std::string e = dir.Write("big.81", image);
+  EXPECT_EQ(Tamsel({e, dir.Path("plain.p")}).console, kBanner + kCreatedP);
+  EXPECT_TRUE(zxtest::ReadFile(dir.Path("plain.p")) == image + "\x0B");
   EXPECT_EQ(Tamsel({e, dir.Path("big.p"), "CHECKSUM"}).console, kBanner + kCreatedP);
   const auto p = zxtest::ReadFile(dir.Path("big.p"));
   ASSERT_TRUE(p.has_value());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -116,6 +118,57 @@ TEST(Convert81ToP, StopsAtTheFirstError) {
   LimitedSink room{4, {}};
   EXPECT_EQ(Convert81ToP(fine, room, true), ConversionResult::kDone);
   EXPECT_EQ(room.bytes, (Bytes{1, 2, 3, 0}));
+}
+
+// A source and a sink that show their bytes and room in small uneven runs,
+// as buffered files do at block borders.
+struct ChunkedSource {
+  const Bytes& bytes;
+  std::size_t at = 0;
+  std::size_t shown = 0;  // bytes of the current run not yet taken
+  int turn = 0;
+  std::span<const std::uint8_t> Buffered() const { return {bytes.data() + at, shown}; }
+  void Skip(std::size_t n) {
+    at += n;
+    shown -= n;
+  }
+  int Get() {
+    if (at >= bytes.size())
+      return -1;
+    // Taking a byte one by one opens the next run behind it.
+    shown = std::min<std::size_t>(turn++ % 4, bytes.size() - at - 1);
+    return bytes[at++];
+  }
+  bool Failed() const { return false; }
+};
+struct ChunkedSink {
+  Bytes bytes;
+  std::size_t room = 0;
+  int turn = 0;
+  std::span<std::uint8_t> Room() { return {scratch.data(), room}; }
+  void Advance(std::size_t n) {
+    bytes.insert(bytes.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+    room -= n;
+  }
+  bool Put(std::uint8_t byte) {
+    bytes.push_back(byte);
+    room = turn++ % 3 * 2;
+    return true;
+  }
+  Bytes scratch = Bytes(16);
+};
+
+TEST(Convert81ToP, BlocksAndSingleBytesGiveTheSameBytes) {
+  Bytes image;
+  for (int i = 0; i < 5000; ++i)
+    image.push_back(static_cast<std::uint8_t>(i * 131 + i / 7));
+  for (bool checksum : {false, true}) {
+    ChunkedSource in{image};
+    ChunkedSink out;
+    ASSERT_EQ(Convert81ToP(in, out, checksum), ConversionResult::kDone);
+    EXPECT_EQ(out.bytes, ToP(image, checksum));
+    EXPECT_EQ(out.bytes.back(), checksum ? XorChecksum(image) : DEFAULT_TRAILER);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -232,6 +233,62 @@ TEST(Files, AFullDeviceReportsTheFailure) {
   ASSERT_NE(out, nullptr);
   const std::string big = Pattern(platform::FILE_BUFFER_SIZE + 1);
   EXPECT_EQ(platform::Write(out, big.data(), static_cast<LONG>(big.size())), -1);
+  EXPECT_EQ(platform::Close(out), platform::DOSFALSE);
+}
+
+// The cursors give what FGetC and FPutC give, in runs or byte by byte, and
+// hand their position back to the handle.
+TEST(Files, CursorsAreFGetCAndFPutC) {
+  zxtest::TempDir dir;
+  const std::string data = Pattern(2 * platform::FILE_BUFFER_SIZE + 999);
+  const std::string in_path = dir.Write("in", data);
+  BPTR in = platform::Open(in_path.c_str(), platform::MODE_OLDFILE);
+  BPTR out = platform::Open(dir.Path("out").c_str(), platform::MODE_NEWFILE);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  // A few bytes through the handle first, then the cursors take over.
+  ASSERT_EQ(platform::FGetC(in), static_cast<unsigned char>(data[0]));
+  ASSERT_EQ(platform::FPutC(out, data[0]), data[0]);
+  {
+    platform::FileReader reader(in);
+    platform::FileWriter writer(out);
+    for (int turn = 0;; ++turn) {
+      if (turn % 3 == 0) {
+        const auto from = reader.Buffered();
+        const auto to = writer.Room();
+        const std::size_t n = std::min({from.size(), to.size(), std::size_t{70000}});
+        std::memcpy(to.data(), from.data(), n);
+        reader.Skip(n);
+        writer.Advance(n);
+        continue;
+      }
+      const LONG c = reader.FGetC();
+      if (c < 0)
+        break;
+      ASSERT_EQ(writer.FPutC(c), c);
+    }
+    EXPECT_EQ(platform::IoErr(), 0);
+  }
+  EXPECT_EQ(platform::FGetC(in), platform::ENDSTREAMCH);
+  EXPECT_EQ(platform::FPutC(out, '!'), '!');
+  EXPECT_EQ(platform::Close(out), platform::DOSTRUE);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+  EXPECT_TRUE(zxtest::ReadFile(dir.Path("out")) == data + "!");
+}
+
+TEST(Files, ACursorOnAFullDeviceFails) {
+  if (!zxtest::FileExists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  BPTR out = platform::Open("/dev/full", platform::MODE_NEWFILE);
+  ASSERT_NE(out, nullptr);
+  {
+    platform::FileWriter writer(out);
+    LONG result = 0;
+    for (std::size_t i = 0; i <= platform::FILE_BUFFER_SIZE + 1 && result >= 0; ++i)
+      result = writer.FPutC('x');
+    EXPECT_EQ(result, platform::ENDSTREAMCH);
+    EXPECT_EQ(platform::IoErr(), platform::ERROR_DISK_FULL);
+  }
   EXPECT_EQ(platform::Close(out), platform::DOSFALSE);
 }
 
