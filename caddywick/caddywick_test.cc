@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -637,6 +639,210 @@ TEST_F(CaddywickTest, NoMessageIsFetchedAfterTheCloseBox) {
   EXPECT_TRUE(platform.commands().empty());
   EXPECT_FALSE(platform.scriptRanOut());
   EXPECT_EQ(platform.outstanding(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Command lines
+
+TEST(BuildCommandLine, PutsEachPathInItsQuotedArgument) {
+  struct Case {
+    const char* commandTemplate;
+    std::string first;
+    std::string second;
+    std::string line;
+  } cases[] = {
+      {ZX81_LIST_TEMPLATE, "frog.p", "T:caddywick.temp",
+       "Quenby >NIL: \"frog.p\" \"T:caddywick.temp\""},
+      {ZX80_LIST_TEMPLATE, "", "", "Varrick >NIL: \"\" \"\""},
+      {P_TO_81_TEMPLATE, "a\"b", "c*d", "Tamsel >NIL: \"a*\"b\" \"c**d\" P"},
+      {FROM_81_TO_P_TEMPLATE, "line\nfeed", "%s", "Tamsel >NIL: \"line*Nfeed\" \"%s\" 81"},
+      {VIEWER_TEMPLATE, "*\"*N", "",
+       "SYS:Utilities/MultiView \"***\"**N\" FONTNAME Spectrum FONTSIZE 8"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BuildCommandLine(c.commandTemplate, c.first, c.second), c.line) << c.line;
+}
+
+TEST(BuildCommandLine, RefusesLinesLongerThanTheBuffer) {
+  const std::size_t fixed = std::strlen(ZX81_LIST_TEMPLATE) - 4;
+  const std::string fits(CADDYWICK_BUFFER_SIZE - fixed - 1, 'a');
+  auto line = BuildCommandLine(ZX81_LIST_TEMPLATE, fits, "b");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->size(), CADDYWICK_BUFFER_SIZE);
+  EXPECT_FALSE(BuildCommandLine(ZX81_LIST_TEMPLATE, fits, "bb").has_value());
+  // Escapes count: each "*" takes two characters of the line.
+  const std::string stars((CADDYWICK_BUFFER_SIZE - fixed) / 2 + 1, '*');
+  EXPECT_FALSE(BuildCommandLine(ZX81_LIST_TEMPLATE, stars, "").has_value());
+}
+
+// A platform name of exactly `length` characters under "T:", made of
+// folders (created on the host) and a last part that is not created.
+// Returns the drawer and the last part.
+std::pair<std::string, std::string> LongName(std::size_t length) {
+  std::string drawer = "T:";
+  char letter = 'a';
+  while (length - drawer.size() > 200) {
+    std::string folder = drawer + std::string(150, letter++);
+    std::filesystem::create_directory(*platform::HostFileName(folder));
+    drawer = folder + "/";
+  }
+  return {drawer.substr(0, drawer.size() - (drawer.back() == '/' ? 1 : 0)),
+          std::string(length - drawer.size(), 'z')};
+}
+
+// A drawer and file that do not fit leave the drawer alone in the path; a
+// command line that would not fit is not run and the action's failure
+// requester is shown (none for the viewer).
+TEST_F(CaddywickTest, LongPathsNeverOverrunTheBuffers) {
+  auto [drawer, folderName] = LongName(1000);
+  const std::string longDrawer = drawer + "/" + folderName;
+  std::filesystem::create_directory(*platform::HostFileName(longDrawer));
+  for (std::uint16_t action : {GID_VIEW, GID_CONVERT}) {
+    ScriptedPlatform platform(Options{});
+    platform.QueueAnswer({longDrawer, std::string(30, 'f')});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(action)});
+    ASSERT_EQ(Run(platform), CADDYWICK_OK);
+    EXPECT_EQ(platform.textAtClose(GID_INPUT_NAME), folderName);
+    EXPECT_TRUE(platform.commands().empty());
+    EXPECT_EQ(Requests(platform),
+              (std::vector<std::string>{action == GID_VIEW ? LIST_FAILED : CONVERSION_FAILED}));
+  }
+
+  // The lister's line fits, the viewer's does not: no viewer, no requester.
+  Create("T:frog.p");
+  const std::size_t viewerFixed = std::strlen(VIEWER_TEMPLATE) - 2;
+  auto [outDrawer, outFile] = LongName(CADDYWICK_BUFFER_SIZE + 1 - viewerFixed);
+  const std::string output = outDrawer + "/" + outFile;
+  ScriptedPlatform platform(Options{});
+  platform.QueueAnswer({"T:", "frog.p"});
+  platform.QueueAnswer({outDrawer, outFile});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.OnCommand([&output](const std::string&) { Create(output); });
+  ASSERT_EQ(Run(platform), CADDYWICK_OK);
+  EXPECT_EQ(platform.commands(),
+            (std::vector<std::string>{"Quenby >NIL: \"T:frog.p\" \"" + output + "\""}));
+  EXPECT_TRUE(platform.requests().empty());
+}
+
+// The arguments one probe run received, from its "probe.args" file.
+std::vector<std::vector<std::string>> ProbeRuns(const std::string& file) {
+  std::vector<std::vector<std::string>> runs;
+  std::string bytes = zxtest::ReadFile(file).value_or("");
+  std::size_t at = 0;
+  std::vector<std::string> run;
+  while (at < bytes.size()) {
+    if (bytes[at] == '\n') {
+      runs.push_back(run);
+      run.clear();
+      ++at;
+      continue;
+    }
+    std::size_t colon = bytes.find(':', at);
+    std::size_t length = std::stoul(bytes.substr(at, colon - at));
+    run.push_back(bytes.substr(colon + 1, length));
+    at = colon + 1 + length;
+  }
+  return runs;
+}
+
+// Every byte a host file name may hold reaches the tool unchanged, through
+// the escapes of the command line and the shell's reading of them.
+TEST_F(CaddywickTest, EveryPathReachesTheToolAsOneArgument) {
+  zxtest::TempDir tools;
+  ASSERT_EQ(symlink(ARGS_PROBE, tools.Path("quenby").c_str()), 0);
+  std::string low, high;
+  for (int byte = 1; byte < 128; ++byte) {
+    if (byte != '/')
+      low += static_cast<char>(byte);
+  }
+  for (int byte = 128; byte < 256; ++byte)
+    high += static_cast<char>(byte);
+  const std::string names[] = {
+      low,
+      high,
+      "a\"b",
+      "\"",
+      "*",
+      "**",
+      "x*",
+      "*\"",
+      "*N",
+      "line\nfeed",
+      "two  words",
+      "*E",
+      "\"quoted\" \"twice\"",
+      ">NIL:",
+      ";comment",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    const std::string input = scratch_.Write(name, std::string("x"));
+    const std::string output = scratch_.Path(name + ".txt");
+    std::remove(tools.Path("probe.args").c_str());
+    auto start = HostWorkbenchStart::ForProgram(tools.Path("caddywick"));
+    Options options;
+    options.runCommand = [](const std::string& line) { return line.rfind("Quenby", 0) == 0; };
+    ScriptedPlatform platform(options);
+    platform.QueueAnswer({scratch_.path(), name});
+    platform.QueueAnswer({scratch_.path(), name + ".txt"});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+    ASSERT_EQ(RunCaddywick(platform.exec(), start->message()), CADDYWICK_OK);
+    auto runs = ProbeRuns(tools.Path("probe.args"));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<std::string>{input, output}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The real lister and converter, started through the platform's shell from
+// the program's drawer.
+TEST_F(CaddywickTest, RealToolsListAndConvert) {
+  const std::string bin = ZX_BIN_DIR;
+  for (const char* tool : {"quenby", "tamsel"}) {
+    if (access((bin + "/" + tool).c_str(), X_OK) != 0)
+      GTEST_SKIP() << tool << " is not built";
+  }
+  zxtest::TempDir drawer;
+  for (const char* tool : {"quenby", "tamsel"})
+    ASSERT_EQ(symlink((bin + "/" + tool).c_str(), drawer.Path(tool).c_str()), 0);
+  const std::string program =
+      zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/examples/frog.p").value_or("");
+  ASSERT_FALSE(program.empty());
+  scratch_.Write("frog.p", program);
+
+  auto start = HostWorkbenchStart::ForProgram(drawer.Path("caddywick"));
+  Options options;
+  options.runCommand = [](const std::string& line) { return line.rfind("SYS:", 0) != 0; };
+  ScriptedPlatform platform(options);
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.QueueAnswer({scratch_.path(), "frog.81"});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+  std::string listing;
+  const std::string temp = TempFile();
+  platform.OnCommand([&](const std::string& line) {
+    if (line.rfind("SYS:", 0) == 0)
+      listing = zxtest::ReadFile(temp).value_or("");
+  });
+  ASSERT_EQ(RunCaddywick(platform.exec(), start->message()), CADDYWICK_OK);
+  EXPECT_TRUE(platform.requests().empty());
+  EXPECT_NE(listing.find("frog.p"), std::string::npos);
+  EXPECT_EQ(zxtest::ReadFile(scratch_.Path("frog.81")), program.substr(0, program.size() - 1));
+  EXPECT_FALSE(zxtest::FileExists(temp));
 }
 
 }  // namespace

@@ -119,10 +119,11 @@ class CycleWidget : public Fl_Button {
   }
   void draw() override {
     draw_box(value() ? down_box() : box(), color());
-    const int glyph = h();
+    // The cycle glyph and its separator, then the active entry.
+    const int glyph = h() - 2;
     fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
     fl_draw_symbol("@-2reload", x() + 3, y() + 3, glyph - 6, h() - 6, fl_color());
-    fl_line(x() + glyph, y() + 3, x() + glyph, y() + h() - 4);
+    fl_line(x() + glyph - 1, y() + 3, x() + glyph - 1, y() + h() - 4);
     fl_font(FL_HELVETICA, gadget_->fontSize);
     const char* entry = gadget_->entries.empty()
                             ? ""
