@@ -46,11 +46,15 @@ using Packed = std::uint64_t;
 constexpr unsigned kLineFlag = 0x80;  // the text holds a 118 or 130
 constexpr unsigned kLengthMask = 0x7F;
 
-Packed Pack(std::string_view text, bool line_code) {
+// The text `first` followed by `second` (together at most 7 bytes).
+Packed Pack(std::string_view first, std::string_view second, bool line_code) {
   unsigned char bytes[sizeof(Packed)] = {};
-  for (std::size_t k = 0; k < text.size(); ++k)
-    bytes[k] = static_cast<unsigned char>(text[k]);
-  bytes[sizeof(Packed) - 1] = static_cast<unsigned char>(text.size() | (line_code ? kLineFlag : 0));
+  std::size_t n = 0;
+  for (char c : first)
+    bytes[n++] = static_cast<unsigned char>(c);
+  for (char c : second)
+    bytes[n++] = static_cast<unsigned char>(c);
+  bytes[sizeof(Packed) - 1] = static_cast<unsigned char>(n | (line_code ? kLineFlag : 0));
   Packed packed;
   std::memcpy(&packed, bytes, sizeof packed);
   return packed;
@@ -87,7 +91,7 @@ const std::array<Packed, 256>& Singles() {
   static const std::array<Packed, 256> singles = [] {
     std::array<Packed, 256> t{};
     for (unsigned code = 0; code < 256; ++code)
-      t[code] = Pack(TextOf(code), IsLineRuleCode(code));
+      t[code] = Pack(TextOf(code), {}, IsLineRuleCode(code));
     return t;
   }();
   return singles;
@@ -106,9 +110,9 @@ const std::vector<Packed>& Pairs() {
         std::uint16_t index;
         std::memcpy(&index, bytes, sizeof index);
         if (IsLineRuleCode(first) || IsLineRuleCode(second)) {
-          t[index] = Pack({}, true);
+          t[index] = Pack({}, {}, true);
         } else {
-          t[index] = Pack(std::string(TextOf(first)) + std::string(TextOf(second)), false);
+          t[index] = Pack(TextOf(first), TextOf(second), false);
         }
       }
     }
