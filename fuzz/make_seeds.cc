@@ -234,6 +234,26 @@ std::vector<std::string> ShellDictionary() {
   return {">", ">>", "<", "\"", "*", "**", "*\"", "*N", "*E", ";", "NIL:", "T:", "\n", "\t", " "};
 }
 
+// Paths for the round trip from Caddywick's templates through the shell:
+// the first byte picks the template (0 Varrick, 1 Quenby, 2 the viewer, 3
+// Tamsel P, 4 Tamsel 81), the second where the two paths split.
+std::vector<Seed> RoundTripSeeds() {
+  using zxtest::BytesOf;
+  using namespace std::string_literals;
+  return {
+      {"list-zx81", BytesOf("\x01\x11Work:games/frog.pT:caddywick.temp")},
+      {"list-zx80", BytesOf("\x00\x06a b.o\"c\".txt")},
+      {"viewer", BytesOf("\x02\x00RAM:listing with *stars* and \"quotes\"")},
+      {"tamsel-p", BytesOf("\x03\x03P*N\nout.81;x >y")},
+      {"tamsel-81", BytesOf("\x04\x05game*out=p")},
+      {"long", BytesOf("\x01\x80"s + std::string(600, '*'))},
+  };
+}
+
+std::vector<std::string> RoundTripDictionary() {
+  return {"*", "**", "\"", "*\"", "\n", "*N", " ", "\t", ";", ">", "<", "=", "P", "81", "FONTNAME"};
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -281,6 +301,7 @@ int main(int argc, char** argv) {
       {"multiview", {ViewerSeeds, ViewerDictionary}},
       {"read_args", {ReadArgsSeeds, ReadArgsDictionary}},
       {"shell", {ShellSeeds, ShellDictionary}},
+      {"roundtrip", {RoundTripSeeds, RoundTripDictionary}},
   };
   for (const auto& [name, harness] : harnesses) {
     const std::filesystem::path seeds = folder / "seeds" / name;

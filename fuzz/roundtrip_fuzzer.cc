@@ -1,0 +1,136 @@
+// The round trip of a path from Caddywick to the started program: any byte
+// string used as a path (one or two of them, split where the second byte
+// says) goes into each of Caddywick's command templates through
+// BuildCommandLine, the shell's ParseCommandLine takes the line apart, and
+// the words must be the same paths again; the programs that parse their
+// words with ReadArgs (the viewer, the converter) must read the same paths
+// from them.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "caddywick/caddywick.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/dos/dos.h"
+#include "platform/multiview/run.h"
+#include "platform/shell/command_line.h"
+
+namespace {
+
+// The converter's template, as Tamsel parses its words.
+constexpr char kTamselTemplate[] = "INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S";
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// A path that the shell stand-in hands over without the quotes that made it
+// a value, so that ReadArgs takes it for a keyword or a quoted item: a
+// keyword of the template ("P"), a keyword and "=" ("p=x"), or a name in
+// double quotes. Reported; skipped until the quoting reaches ReadArgs.
+bool LosesItsQuoting(std::string_view path, std::initializer_list<std::string_view> keywords) {
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+    return true;
+  const std::string_view name = path.substr(0, path.find('='));
+  for (std::string_view keyword : keywords) {
+    if (EqualNoCase(name, keyword))
+      return true;
+  }
+  return false;
+}
+
+struct Template {
+  const char* text;
+  const char* command;
+  bool two_paths;
+  std::vector<std::string> words_after;  // the fixed words behind the paths
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2)
+    return 0;
+  static const Template templates[] = {
+      {ZX80_LIST_TEMPLATE, "Varrick", true, {}},
+      {ZX81_LIST_TEMPLATE, "Quenby", true, {}},
+      {VIEWER_TEMPLATE,
+       "SYS:Utilities/MultiView",
+       false,
+       {"FONTNAME", "Spectrum", "FONTSIZE", "8"}},
+      {P_TO_81_TEMPLATE, "Tamsel", true, {"P"}},
+      {FROM_81_TO_P_TEMPLATE, "Tamsel", true, {"81"}},
+  };
+  const Template& t = templates[data[0] % 5];
+  // Paths are C strings in Caddywick's buffers: no NUL byte.
+  std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  bytes = bytes.substr(0, bytes.find('\0'));
+  const std::size_t split = bytes.empty() ? 0 : data[1] % (bytes.size() + 1);
+  const std::string first = t.two_paths ? bytes.substr(0, split) : bytes;
+  const std::string second = t.two_paths ? bytes.substr(split) : "";
+
+  const auto line = BuildCommandLine(t.text, first, second);
+  const std::size_t escaped = platform::EscapeQuotedText(first).size() +
+                              (t.two_paths ? platform::EscapeQuotedText(second).size() : 0);
+  const std::size_t expected = std::string_view(t.text).size() - (t.two_paths ? 4 : 2) + escaped;
+  // A line too long for the command buffer is never built, any other always.
+  FUZZ_CHECK(line.has_value() == (expected <= CADDYWICK_BUFFER_SIZE));
+  if (!line)
+    return 0;
+  FUZZ_CHECK(line->size() == expected);
+
+  const platform::ParseResult parsed = platform::ParseCommandLine(*line);
+  FUZZ_CHECK(parsed.ok());
+  FUZZ_CHECK(parsed.command.command == t.command);
+  std::vector<std::string> words = {first};
+  if (t.two_paths)
+    words.push_back(second);
+  words.insert(words.end(), t.words_after.begin(), t.words_after.end());
+  FUZZ_CHECK(parsed.command.arguments == words);
+  FUZZ_CHECK(!parsed.command.input);
+  if (t.two_paths) {
+    // The tools' console goes to the null device, never to a path.
+    FUZZ_CHECK(parsed.command.output && parsed.command.output->target == "NIL:");
+  } else {
+    FUZZ_CHECK(!parsed.command.output);
+  }
+
+  // The programs that read their words with ReadArgs read the same paths.
+  const std::vector<std::string>& argv = parsed.command.arguments;
+  if (!t.two_paths) {
+    if (LosesItsQuoting(first, {"FILE", "FONTNAME", "FONTSIZE"}))
+      return 0;
+    const auto viewer = platform::ParseViewerArguments(argv, nullptr, nullptr);
+    FUZZ_CHECK(std::holds_alternative<platform::ViewerArguments>(viewer));
+    const auto& arguments = std::get<platform::ViewerArguments>(viewer);
+    FUZZ_CHECK(arguments.file == first);
+    FUZZ_CHECK(arguments.font == platform::ViewerFont::kSpectrum && arguments.font_size == 8);
+  } else if (std::string_view(t.command) == "Tamsel") {
+    for (const std::string& path : {first, second}) {
+      if (LosesItsQuoting(path, {"INFILE", "OUTFILE", "P", "81", "CHECKSUM"}))
+        return 0;
+    }
+    platform::SetProgramArguments(argv);
+    platform::LONG slots[5] = {};
+    platform::RDArgs* args = platform::ReadArgs(kTamselTemplate, slots, nullptr);
+    FUZZ_CHECK(args != nullptr);
+    FUZZ_CHECK(first == reinterpret_cast<const char*>(slots[0]));
+    FUZZ_CHECK(second == reinterpret_cast<const char*>(slots[1]));
+    FUZZ_CHECK((slots[2] != 0) == (t.words_after[0] == "P"));
+    FUZZ_CHECK((slots[3] != 0) == (t.words_after[0] == "81"));
+    FUZZ_CHECK(slots[4] == 0);
+    platform::FreeArgs(args);
+    platform::SetProgramArguments({});
+  }
+  return 0;
+}
