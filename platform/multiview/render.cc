@@ -85,7 +85,7 @@ std::optional<ViewerToken> ViewerScanner::Next() {
   if (pending_blanks_ > 0) {
     --pending_blanks_;
     ++column_;
-    return ViewerToken{Kind::kCell, ViewerCell{U' ', nullptr, inverse_}};
+    return ViewerToken{Kind::kCell, ViewerCell{nullptr, U' ', inverse_}};
   }
   if (position_ >= bytes_.size())
     return std::nullopt;
@@ -112,7 +112,7 @@ std::optional<ViewerToken> ViewerScanner::Next() {
     column_ = 0;
     return ViewerToken{Kind::kLineEnd, {}};
   }
-  ViewerCell cell{static_cast<char32_t>(byte), nullptr, inverse_};
+  ViewerCell cell{nullptr, static_cast<char32_t>(byte), inverse_};
   if (byte == '\t') {
     // The tab is the first blank; the rest follow up to the stop.
     pending_blanks_ = VIEWER_TAB_WIDTH - 1 - column_ % VIEWER_TAB_WIDTH;

@@ -64,8 +64,8 @@ inline constexpr std::size_t VIEWER_TAB_WIDTH = 8;
 // One character cell: a character, or a ZX81 graphic when `graphic` is set;
 // `inverse` swaps ink and paper.
 struct ViewerCell {
-  char32_t character = U' ';
   const Zx81Graphic* graphic = nullptr;
+  char32_t character = U' ';
   bool inverse = false;
 
   friend bool operator==(const ViewerCell&, const ViewerCell&) = default;

@@ -111,7 +111,7 @@ int RunMultiview(const std::vector<std::string>& words, std::FILE* in, std::FILE
                  file.error.c_str());
     return RETURN_ERROR;
   }
-  if (mode == ViewerMode::kAuto) {
+  if (mode == ViewerMode::kAuto && OpenViewerDisplay()) {
     const ViewerListing listing = RenderListing(file.bytes, arguments.font);
     if (ShowInWindow(listing, arguments.file, arguments.font_size) == WindowOutcome::kClosed)
       return RETURN_OK;

@@ -19,7 +19,7 @@ inline constexpr char MULTIVIEW_TEMPLATE[] = "FILE/A,FONTNAME/K,FONTSIZE/K/N";
 
 // The largest file shown; a listing is a few kilobytes, and this bounds what
 // a wrong name (a device that never ends) can make the viewer hold.
-inline constexpr std::size_t MULTIVIEW_MAX_FILE_BYTES = 16u << 20;
+inline constexpr std::size_t MULTIVIEW_MAX_FILE_BYTES = 8u << 20;
 
 // The arguments of one run. Without FONTNAME the bytes are shown as plain
 // ISO 8859-1 text; without FONTSIZE the size is VIEWER_DEFAULT_FONT_SIZE.

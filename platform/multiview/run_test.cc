@@ -87,7 +87,7 @@ TEST(MultiviewRunTest, ArgumentsFilesAndMessages) {
        RETURN_ERROR},
       {{big},
        "",
-       "multiview: cannot show \"" + big + "\": too large to view (more than 16 MiB)\n",
+       "multiview: cannot show \"" + big + "\": too large to view (more than 8 MiB)\n",
        RETURN_ERROR},
   };
   for (const Case& c : cases) {

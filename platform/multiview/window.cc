@@ -272,16 +272,26 @@ bool ViewerWindowBuilt() {
   return true;
 }
 
-WindowOutcome ShowInWindow(const ViewerListing& listing, const std::string& title, int font_size) {
+bool OpenViewerDisplay() {
+  static bool opened = false;
+  if (opened)
+    return true;
   const char* display_name = std::getenv("DISPLAY");
   if (display_name == nullptr || *display_name == '\0')
-    return WindowOutcome::kNoDisplay;
+    return false;
   // FLTK ends the program when it cannot open the display itself, so the
   // display is opened here and handed over.
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr)
-    return WindowOutcome::kNoDisplay;
+    return false;
   fl_open_display(display);
+  opened = true;
+  return true;
+}
+
+WindowOutcome ShowInWindow(const ViewerListing& listing, const std::string& title, int font_size) {
+  if (!OpenViewerDisplay())
+    return WindowOutcome::kNoDisplay;
 
   const ViewerCellGeometry geometry = ViewerCellGeometryFor(font_size);
   const int cell = geometry.pixels();

@@ -29,7 +29,12 @@ enum class WindowOutcome {
 // GUI toolkit; ShowInWindow then always answers kNoDisplay).
 bool ViewerWindowBuilt();
 
-// Opens the display named by $DISPLAY and shows `listing` in a window titled
+// Opens the display named by $DISPLAY for the window; false when it is unset
+// or does not answer (and always in builds without the window). Once it has
+// answered, later calls answer true at once.
+bool OpenViewerDisplay();
+
+// Opens the display (OpenViewerDisplay) and shows `listing` in a window titled
 // `title` with the cell grid of `font_size`, until the user closes it (Escape,
 // q or the close box). The listing's top left cell lies at the window's top
 // left corner; a vertical scroll bar lies at the right and a horizontal one

@@ -8,6 +8,10 @@ bool ViewerWindowBuilt() {
   return false;
 }
 
+bool OpenViewerDisplay() {
+  return false;
+}
+
 WindowOutcome ShowInWindow(const ViewerListing&, const std::string&, int) {
   return WindowOutcome::kNoDisplay;
 }
