@@ -43,7 +43,7 @@ constexpr std::size_t kChunkSize = 1 << 19;
 // the text's length and the line flag. One 8-byte store writes the text; the
 // bytes behind it are scratch that the next text overwrites.
 using Packed = std::uint64_t;
-constexpr unsigned kLineFlag = 0x80;  // the text holds a 118 or 130
+constexpr unsigned kLineFlag = 0x80;  // the codes include a 118 or a 130
 constexpr unsigned kLengthMask = 0x7F;
 
 // The text `first` followed by `second` (together at most 7 bytes).
