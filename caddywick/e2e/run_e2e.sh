@@ -49,6 +49,10 @@ fail() {
     echo "--- caddywick's output:"
     cat "$scratch/caddywick.log"
   fi
+  if [[ -f "$scratch/caddywick.err" ]]; then
+    echo "--- caddywick's error stream:"
+    cat "$scratch/caddywick.err"
+  fi
   exit 1
 }
 
@@ -114,7 +118,7 @@ row4=67
 
 # Started without a terminal: a Workbench start, in the program's drawer.
 started=$(now)
-(cd / && exec "$drawer/caddywick" </dev/null >"$scratch/caddywick.log" 2>&1) &
+(cd / && exec "$drawer/caddywick" </dev/null >"$scratch/caddywick.log" 2>"$scratch/caddywick.err") &
 caddywick_pid=$!
 main=$(wait_window '^Caddywick$')
 shown=$(now)
@@ -183,6 +187,7 @@ caddywick_pid=
 [[ -f "$drawer/frog.out" ]] || fail "no converted file"
 cmp -s <(cat "$drawer/frog.p"; printf '\x0b') "$drawer/frog.out" || fail "the converted file is wrong"
 [[ ! -e "$temp_file" ]] || fail "the temporary file is left behind"
+# Nothing goes to the console (sanitizer reports may go to the error stream).
 [[ ! -s "$scratch/caddywick.log" ]] || fail "caddywick wrote to the console"
 
 {

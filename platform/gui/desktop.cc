@@ -23,6 +23,19 @@
 #include "platform/gui/gadtools.h"
 #include "platform/gui/intuition.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DESKTOP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(DESKTOP_ADDRESS_SANITIZER)
+// The toolkit's font cache holds fontconfig patterns for the life of the
+// program and never frees them; LeakSanitizer is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform::gui {
 namespace {
 
