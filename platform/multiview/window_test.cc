@@ -343,6 +343,12 @@ TEST_F(MultiviewWindowTest, GraphicsAsBlocksScrollingAndEscape) {
   SendKey(XK_Home);
   ASSERT_TRUE(WaitForPixel(kCell + 12, 2, kBlack)) << "Home did not scroll";
 
+  // A page down takes line 0 out of sight, a page up brings it back.
+  SendKey(XK_Page_Down);
+  ASSERT_TRUE(WaitForPixel(kCell + 12, 2, kWhite)) << "Page Down did not scroll";
+  SendKey(XK_Page_Up);
+  ASSERT_TRUE(WaitForPixel(kCell + 12, 2, kBlack)) << "Page Up did not scroll";
+
   SendKey(XK_Escape);
   EXPECT_EQ(ViewerExit(), 0);
 }
