@@ -234,6 +234,22 @@ std::vector<std::string> ShellDictionary() {
   return {">", ">>", "<", "\"", "*", "**", "*\"", "*N", "*E", ";", "NIL:", "T:", "\n", "\t", " "};
 }
 
+// Snapshots for both conversions: three control bytes (bit 0 the checksum,
+// bit 1 a read error, bit 2 a write error, bits 3-5 the switches P, 81 and
+// CHECKSUM; the block size; where the error strikes), then the file.
+std::vector<Seed> TamselSeeds() {
+  const Bytes frog = zxtest::FrogProgram();
+  return {
+      {"frog.p", Concat({{0, 16, 0}, frog, {0x0B}})},
+      {"frog.81-checksum", Concat({{1, 63, 0}, frog})},
+      {"read-error", Concat({{2, 7, 100}, frog})},
+      {"write-error", Concat({{5, 1, 200}, frog})},
+      {"empty", {8, 0, 0}},
+      {"one-byte", {16, 0, 0, 0xFF}},
+      {"name-dot-p", Concat({{0, 3, 0}, zxtest::BytesOf("game.p")})},
+  };
+}
+
 // Paths for the round trip from Caddywick's templates through the shell:
 // the first byte picks the template (0 Varrick, 1 Quenby, 2 the viewer, 3
 // Tamsel P, 4 Tamsel 81), the second where the two paths split.
@@ -302,6 +318,7 @@ int main(int argc, char** argv) {
       {"read_args", {ReadArgsSeeds, ReadArgsDictionary}},
       {"shell", {ShellSeeds, ShellDictionary}},
       {"roundtrip", {RoundTripSeeds, RoundTripDictionary}},
+      {"tamsel", {TamselSeeds, Zx81Dictionary}},
   };
   for (const auto& [name, harness] : harnesses) {
     const std::filesystem::path seeds = folder / "seeds" / name;

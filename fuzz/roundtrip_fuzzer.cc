@@ -17,11 +17,9 @@
 #include "platform/dos/dos.h"
 #include "platform/multiview/run.h"
 #include "platform/shell/command_line.h"
+#include "tamsel/run.h"
 
 namespace {
-
-// The converter's template, as Tamsel parses its words.
-constexpr char kTamselTemplate[] = "INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S";
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -121,14 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     platform::SetProgramArguments(argv);
-    platform::LONG slots[5] = {};
-    platform::RDArgs* args = platform::ReadArgs(kTamselTemplate, slots, nullptr);
+    platform::LONG slots[kSlotCount] = {};
+    platform::RDArgs* args = platform::ReadArgs(TAMSEL_TEMPLATE, slots, nullptr);
     FUZZ_CHECK(args != nullptr);
-    FUZZ_CHECK(first == reinterpret_cast<const char*>(slots[0]));
-    FUZZ_CHECK(second == reinterpret_cast<const char*>(slots[1]));
-    FUZZ_CHECK((slots[2] != 0) == (t.words_after[0] == "P"));
-    FUZZ_CHECK((slots[3] != 0) == (t.words_after[0] == "81"));
-    FUZZ_CHECK(slots[4] == 0);
+    FUZZ_CHECK(first == reinterpret_cast<const char*>(slots[kSlotInfile]));
+    FUZZ_CHECK(second == reinterpret_cast<const char*>(slots[kSlotOutfile]));
+    FUZZ_CHECK((slots[kSlotP] != 0) == (t.words_after[0] == "P"));
+    FUZZ_CHECK((slots[kSlot81] != 0) == (t.words_after[0] == "81"));
+    FUZZ_CHECK(slots[kSlotChecksum] == 0);
     platform::FreeArgs(args);
     platform::SetProgramArguments({});
   }
