@@ -304,6 +304,7 @@ WindowOutcome ShowInWindow(const ViewerListing& listing, const std::string& titl
 
   ViewerWindow window(w, h, listing, geometry);
   window.copy_label(title.c_str());
+  window.xclass("multiview");
   window.size_range(kMinColumns / 4 * cell + kScrollbarWidth, 2 * cell + kScrollbarWidth);
   window.show();
   Fl::run();
