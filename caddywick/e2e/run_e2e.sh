@@ -161,7 +161,7 @@ sleep 0.3
 xdotool key Return
 wait_gone '^Select output file\.\.\.$'
 sleep 0.3
-shot "$main" caddywick-main.png
+shot "$main" caddywick-window.png
 xdotool mousemove --window "$main" $right $row4 click 1
 for _ in $(seq 100); do
   [[ -s "$drawer/frog.out" ]] && break
