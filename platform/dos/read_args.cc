@@ -22,11 +22,29 @@ struct TemplateItem {
   bool rest = false;          // /F
 };
 
-// One word of the command line, and the raw text of the line from its start
-// to the end (what a /F item takes).
-struct Word {
-  std::string raw;
-  std::string rest;
+// The words of a command line, as written (quotes still in place).
+struct CommandLine {
+  std::vector<std::string> words;
+  // A line split into words keeps the line and where each word starts in it.
+  bool from_line = false;
+  std::string line;
+  std::vector<std::size_t> starts;
+
+  // The raw text from word `i` to the end (what a /F item takes): the rest
+  // of the line, or the argument words joined by single blanks. Made only
+  // when asked for, so that long command lines cost no more than their
+  // length.
+  std::string Rest(std::size_t i) const {
+    if (from_line)
+      return line.substr(starts[i]);
+    std::string rest;
+    for (std::size_t k = i; k < words.size(); ++k) {
+      if (k > i)
+        rest += ' ';
+      rest += words[k];
+    }
+    return rest;
+  }
 };
 
 // What the parse found for one item before it is written to the slots.
@@ -166,44 +184,35 @@ std::string ValueOf(std::string_view word) {
 
 // Splits a prompt line (or a caller's source line) into words; nothing when a
 // quote is not closed.
-std::optional<std::vector<Word>> SplitLine(std::string_view line) {
-  std::size_t end = line.size();
-  while (end > 0 && (IsBlank(line[end - 1]) || line[end - 1] == '\n' || line[end - 1] == '\r'))
+std::optional<CommandLine> SplitLine(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (IsBlank(text[end - 1]) || text[end - 1] == '\n' || text[end - 1] == '\r'))
     --end;
-  line = line.substr(0, end);
-  std::vector<Word> words;
+  CommandLine line;
+  line.from_line = true;
+  line.line = std::string(text.substr(0, end));
+  const std::string& s = line.line;
   std::size_t i = 0;
   while (true) {
-    while (i < line.size() && IsBlank(line[i]))
+    while (i < s.size() && IsBlank(s[i]))
       ++i;
-    if (i >= line.size())
+    if (i >= s.size())
       break;
     const std::size_t start = i;
-    while (i < line.size() && !IsBlank(line[i])) {
-      if (line[i] == '"') {
+    while (i < s.size() && !IsBlank(s[i])) {
+      if (s[i] == '"') {
         ++i;
-        while (i < line.size() && line[i] != '"')
-          i += (line[i] == '*' && i + 1 < line.size()) ? 2 : 1;
-        if (i >= line.size())
+        while (i < s.size() && s[i] != '"')
+          i += (s[i] == '*' && i + 1 < s.size()) ? 2 : 1;
+        if (i >= s.size())
           return std::nullopt;
       }
       ++i;
     }
-    words.push_back({std::string(line.substr(start, i - start)), std::string(line.substr(start))});
+    line.words.push_back(s.substr(start, i - start));
+    line.starts.push_back(start);
   }
-  return words;
-}
-
-// The program's argument words, each with the rest of the line joined by
-// single blanks.
-std::vector<Word> ArgumentWords(const std::vector<std::string>& raw) {
-  std::vector<Word> words(raw.size());
-  std::string rest;
-  for (std::size_t i = raw.size(); i-- > 0;) {
-    rest = rest.empty() && i + 1 == raw.size() ? raw[i] : raw[i] + " " + rest;
-    words[i] = {raw[i], rest};
-  }
-  return words;
+  return line;
 }
 
 bool ParseNumber(std::string_view text, LONG* number) {
@@ -247,11 +256,12 @@ int FindKeyword(const std::vector<TemplateItem>& items, std::string_view name) {
 }
 
 // Parses `words` against `items` into `values`; returns 0 or the error code.
-LONG ParseWords(const std::vector<TemplateItem>& items, const std::vector<Word>& words,
+LONG ParseWords(const std::vector<TemplateItem>& items, const CommandLine& line,
                 std::vector<ItemValue>& values) {
+  const std::vector<std::string>& words = line.words;
   std::vector<bool> by_keyword(items.size(), false);
   for (std::size_t w = 0; w < words.size(); ++w) {
-    const std::string& raw = words[w].raw;
+    const std::string& raw = words[w];
     if (!IsQuotedItem(raw)) {
       const std::size_t eq = raw.find('=');
       const std::string_view name = std::string_view(raw).substr(0, eq);
@@ -271,9 +281,9 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const std::vector<Word>&
         std::string text;
         if (item.rest) {
           if (eq != std::string::npos) {
-            text = words[w].rest.substr(eq + 1);
+            text = line.Rest(w).substr(eq + 1);
           } else if (w + 1 < words.size()) {
-            text = words[w + 1].rest;
+            text = line.Rest(w + 1);
           } else {
             return ERROR_KEY_NEEDS_ARG;
           }
@@ -281,7 +291,7 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const std::vector<Word>&
         } else if (eq != std::string::npos) {
           text = ValueOf(std::string_view(raw).substr(eq + 1));
         } else if (w + 1 < words.size()) {
-          text = ValueOf(words[++w].raw);
+          text = ValueOf(words[++w]);
         } else {
           return ERROR_KEY_NEEDS_ARG;
         }
@@ -306,7 +316,7 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const std::vector<Word>&
       } else if (!values[i].given) {
         values[i].given = true;
         if (item.rest) {
-          values[i].text = words[w].rest;
+          values[i].text = line.Rest(w);
           w = words.size();
         } else {
           values[i].text = ValueOf(raw);
@@ -435,33 +445,33 @@ RDArgs* ReadArgs(const char* tmpl, LONG* array, RDArgs* rdargs) {
     return nullptr;
   }
 
-  std::vector<Word> words;
+  CommandLine line;
   if (rdargs != nullptr && rdargs->source) {
     auto split = SplitLine(*rdargs->source);
     if (!split) {
       SetIoErr(ERROR_UNMATCHED_QUOTES);
       return nullptr;
     }
-    words = std::move(*split);
+    line = std::move(*split);
   } else {
-    words = ArgumentWords(Arguments().words);
+    line.words = Arguments().words;
   }
-  if (words.size() == 1 && words[0].raw == "?") {
-    auto line = PromptLine(tmpl);
-    if (!line) {
+  if (line.words.size() == 1 && line.words[0] == "?") {
+    auto typed = PromptLine(tmpl);
+    if (!typed) {
       SetIoErr(ERROR_REQUIRED_ARG_MISSING);
       return nullptr;
     }
-    auto split = SplitLine(*line);
+    auto split = SplitLine(*typed);
     if (!split) {
       SetIoErr(ERROR_UNMATCHED_QUOTES);
       return nullptr;
     }
-    words = std::move(*split);
+    line = std::move(*split);
   }
 
   std::vector<ItemValue> values(items->size());
-  if (const LONG error = ParseWords(*items, words, values); error != 0) {
+  if (const LONG error = ParseWords(*items, line, values); error != 0) {
     SetIoErr(error);
     return nullptr;
   }

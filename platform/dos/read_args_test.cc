@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,6 +322,35 @@ TEST(ReadArgs, ValuesLiveUntilFreeArgs) {
   platform::FreeArgs(one);
   platform::FreeArgs(two);
   platform::FreeArgs(nullptr);
+}
+
+TEST(ReadArgs, LongCommandLinesCostTheirLength) {
+  std::vector<std::string> words(200000, "word");
+  words[0] = "first";
+  platform::SetProgramArguments(words);
+  LONG array[2] = {};
+  platform::RDArgs* args = platform::ReadArgs("CMD/A,ARGS/F", array, nullptr);
+  ASSERT_NE(args, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(array[0]), "first");
+  const std::string rest = reinterpret_cast<const char*>(array[1]);
+  EXPECT_EQ(rest.size(), std::size_t{5 * 200000 - 6});
+  EXPECT_EQ(rest.substr(0, 10), "word word ");
+  platform::FreeArgs(args);
+
+  LONG list[1] = {};
+  args = platform::ReadArgs("FILES/M", list, nullptr);
+  ASSERT_NE(args, nullptr);
+  EXPECT_STREQ(reinterpret_cast<char**>(list[0])[199999], "word");
+  EXPECT_EQ(reinterpret_cast<char**>(list[0])[200000], nullptr);
+  platform::FreeArgs(args);
+
+  platform::RDArgs source;
+  source.source = std::string(1000000, ' ') + "x" + std::string(1000000, ' ') + "y";
+  args = platform::ReadArgs("A,B/F", array, &source);
+  ASSERT_EQ(args, &source);
+  EXPECT_STREQ(reinterpret_cast<const char*>(array[1]), "y");
+  platform::FreeArgs(args);
+  platform::SetProgramArguments({});
 }
 
 }  // namespace
