@@ -130,6 +130,9 @@ for program in "${programs[@]}"; do
   fi
 done
 [[ -f $prefix/share/doc/zxtools/README.md ]] || fail "no README under share/doc/zxtools"
+# The installed README shows its screenshots from the installed docs.
+bash "$(dirname "$0")/readme_links_test.sh" "$prefix/share/doc/zxtools/README.md" >/dev/null ||
+  fail "the installed README links to files that are not installed"
 if has_program caddywick; then
   desktop=$prefix/share/applications/caddywick.desktop
   [[ -f $desktop ]] || fail "no desktop entry for caddywick"
