@@ -4,7 +4,8 @@
 # an input through the file requester, presses View, finds the viewer with
 # the listing and closes it, sets the direction, picks an output, presses
 # Convert, closes the main window, then checks the converted file and that
-# the temporary file is gone. Screenshots and timings go to OUT_DIR.
+# the temporary file is gone. A View clicked while the viewer is open runs
+# once the viewer has been closed. Screenshots and timings go to OUT_DIR.
 #
 # usage: run_e2e.sh BIN_DIR CLOSE_WINDOW SOURCE_DIR OUT_DIR
 # Ends with 77 (skipped) when Xvfb, xdotool or ImageMagick's import is
@@ -44,7 +45,7 @@ finish() {
 trap finish EXIT
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $*" >&2
   if [[ -f "$scratch/caddywick.log" ]]; then
     echo "--- caddywick's output:"
     cat "$scratch/caddywick.log"
@@ -59,13 +60,19 @@ fail() {
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
-# Waits (up to 15 s) for a visible window whose name matches $1; prints its id.
+# Waits (up to 15 s) for a visible window whose name matches $1; prints its
+# id. Polls every 20 ms, so the timings below are close to the truth.
 wait_window() {
-  local id
-  id=$(timeout 15 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
-    fail "no window named $1"
-  [[ -n "$id" ]] || fail "no window named $1"
-  echo "$id"
+  local id=
+  for _ in $(seq 750); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    if [[ -n "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "no window named $1"
 }
 
 # Waits (up to 15 s) until no visible window matches $1.
@@ -146,7 +153,23 @@ viewer_shown=$(now)
 grep -q 'frog.p' "$temp_file" || fail "the listing does not name frog.p"
 sleep 0.5
 shot "$viewer" caddywick-viewer.png
+
+# A click on View while the viewer is open waits in the window's queue and
+# starts another View once the viewer has been closed.
+xdotool windowmove "$viewer" 300 200
+sleep 0.3
+xdotool mousemove --window "$main" $right $row3 click 1
+sleep 0.3
 "$close_window" "$viewer"
+second=
+for _ in $(seq 150); do
+  second=$(xdotool search --onlyvisible --name '^T:caddywick\.temp$' 2>/dev/null | grep -vx "$viewer" | head -1) || true
+  [[ -n "$second" ]] && break
+  sleep 0.1
+done
+[[ -n "$second" ]] || fail "the View clicked meanwhile did not open the viewer again"
+sleep 0.3
+"$close_window" "$second"
 wait_gone '^T:caddywick\.temp$'
 
 # Direction "81 -> P", output frog.out chosen in save mode, Convert.
