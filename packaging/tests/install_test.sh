@@ -121,6 +121,10 @@ for program in "${programs[@]}"; do
   [[ -f $prefix/share/man/man1/$program.1.gz ]] || fail "no manual page for $program"
   [[ -f $prefix/share/bash-completion/completions/$program ]] ||
     fail "no bash completion for $program"
+  if [[ -x $prefix/bin/$program ]] && command -v file >/dev/null; then
+    file -L "$prefix/bin/$program" | grep -q "ELF .* executable" ||
+      fail "$program is no executable: $(file -L "$prefix/bin/$program")"
+  fi
   if [[ -x $prefix/bin/$program ]] && ldd "$prefix/bin/$program" 2>&1 | grep -q "not found"; then
     fail "$program misses a library: $(ldd "$prefix/bin/$program" | grep 'not found')"
   fi
@@ -141,8 +145,13 @@ if has_program caddywick; then
   fi
   [[ -f $prefix/share/icons/hicolor/scalable/apps/caddywick.svg ]] || fail "no scalable icon"
   for size in 48 128; do
-    [[ -f $prefix/share/icons/hicolor/${size}x$size/apps/caddywick.png ]] ||
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/caddywick.png
+    if [[ ! -f $icon ]]; then
       fail "no ${size}x$size icon"
+    elif command -v file >/dev/null; then
+      file "$icon" | grep -q "PNG image data, $size x $size" ||
+        fail "the ${size}x$size icon is $(file -b "$icon")"
+    fi
   done
 fi
 
