@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Times whole runs of the programs against plain copies of the same data, in
-# one run, and prints the ratios and the peak memory of each program.
+# Times whole runs of the programs against plain copies of the same data, side
+# by side in one run, and prints the ratios and the peak memory of each
+# program at two input sizes.
 #
 #   bench/compare.sh [BUILD_FOLDER]     (default: build)
 #
-# Needs hyperfine and GNU time (scripts/packages/bench.txt). The data is
-# generated into a scratch folder under ${TMPDIR:-/tmp} and removed at the
-# end: a 1 GiB .81 snapshot (and its .P), a 256 MiB assembler listing, a
-# 1 MiB one, and the largest programs a ZX81 and a ZX80 can hold.
+# Needs hyperfine and GNU time (scripts/packages/bench.txt) and about 5 GiB
+# of free space under ${TMPDIR:-/tmp}, where the data is made and removed
+# again: 1 GiB .81 and .P snapshots, Orvane2 listings of 1 MiB, 256 MiB and
+# 1 GiB, the largest programs a ZX81 and a ZX80 can hold, and those programs
+# padded to 1 MiB and 1 GiB (the listers stop reading at the program's end).
+#
+# Every command runs without a shell, as a user starts it: the programs'
+# banners go to /dev/null, their output into a file; cat writes its copy into
+# a file too (`cat IN > OUT`, with the redirection done by hyperfine). Each
+# program and its baseline are timed in alternating rounds; a figure is the
+# median over the rounds of each round's median.
+#
+# ROUNDS (default 5) and RUNS (runs per round of the small programs, default
+# 40) can be set in the environment; BIG_RUNS (default 1) for the 1 GiB and
+# 256 MiB rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 bin=$build/bin
 tools=$build/tools
+ROUNDS=${ROUNDS:-5}
+RUNS=${RUNS:-40}
+BIG_RUNS=${BIG_RUNS:-1}
 for need in hyperfine /usr/bin/time; do
   command -v "$need" >/dev/null || { echo "compare.sh: $need is missing" >&2; exit 1; }
 done
@@ -20,59 +35,132 @@ done
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/zx-bench-XXXXXX")
 trap 'rm -rf "$data"' EXIT
-"$tools/make_bench_data" "$data" >/dev/null
+have() { [[ -x $bin/$1 ]]; }
+
+# --- the data --------------------------------------------------------------
+"$tools/make_bench_data" "$data"
 head -c $((1 << 30)) /dev/urandom > "$data/big.81"
 head -c $((1 << 20)) /dev/urandom > "$data/small.81"
 cp "$data/big.81" "$data/big.p"
 cp "$data/small.81" "$data/small.p"
-head -c $((256 << 20)) /dev/urandom > "$data/big.l"
-head -c $((1 << 20)) /dev/urandom > "$data/small.l"
+"$tools/make_bench_data" "$data" small.l $((1 << 20))
+"$tools/make_bench_data" "$data" big.l $((256 << 20))
+for size in 1M 1G; do  # sparse padding behind the program, never read
+  cp "$data/full81.p" "$data/full81-$size.p" && truncate -s "$size" "$data/full81-$size.p"
+  cp "$data/full80.o" "$data/full80-$size.o" && truncate -s "$size" "$data/full80-$size.o"
+done
 
-# mean seconds of one shell command, by hyperfine (which takes off the
-# shell's own start-up)
-mean() {
-  hyperfine --shell=bash --warmup 2 --runs "$RUNS" --export-csv "$data/t.csv" "$1" >/dev/null 2>&1
-  awk -F, 'NR==2 {print $2}' "$data/t.csv"
+# --- timing ----------------------------------------------------------------
+# median <numbers...>
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-# peak resident memory in MiB of one command
-peak() {
-  /usr/bin/time -f %M -o "$data/m.txt" bash -c "$1" >/dev/null 2>&1 || true
-  awk 'END {printf "%.1f", $1 / 1024}' "$data/m.txt"
+# once RUNS OUTPUT COMMAND...: the median seconds of RUNS runs of COMMAND
+# (no shell), its standard output into OUTPUT; empty when a run fails.
+once() {
+  local runs=$1 output=$2
+  shift 2
+  if hyperfine -N --style none --warmup 1 --runs "$runs" --output "$output" \
+      --export-csv "$data/t.csv" -- "$*" >/dev/null 2>"$data/hyperfine.err"; then
+    awk -F, 'NR == 2 {print $4}' "$data/t.csv"
+  fi
 }
-row() {  # name, command, baseline command
-  local t b
-  t=$(mean "$2")
-  b=$(mean "$3")
-  printf '%-36s %9.4f %9.4f %7.2f\n' "$1" "$t" "$b" "$(awk -v t="$t" -v b="$b" 'BEGIN {print t / b}')"
+# row NAME RUNS TARGET "COMMAND" OUTPUT "BASELINE" BASELINE_OUTPUT
+row() {
+  local name=$1 runs=$2 target=$3 command=$4 output=$5 baseline=$6 baseline_output=$7
+  local -a ts=() bs=()
+  local t b round
+  for ((round = 0; round < ROUNDS; ++round)); do
+    t=$(once "$runs" "$output" "$command")
+    b=$(once "$runs" "$baseline_output" "$baseline")
+    if [[ -z $t || -z $b ]]; then
+      printf '%-34s failed: %s\n' "$name" "$(tail -n 1 "$data/hyperfine.err")"
+      return
+    fi
+    ts+=("$t") bs+=("$b")
+  done
+  t=$(median "${ts[@]}")
+  b=$(median "${bs[@]}")
+  awk -v n="$name" -v t="$t" -v b="$b" -v g="$target" 'BEGIN {
+    r = t / b
+    printf "%-34s %10.2f %10.2f %7.2f %7.1f  %s\n", n, t * 1000, b * 1000, r, g, (r <= g) ? "met" : "MISSED"
+  }'
 }
-have() { [[ -x $bin/$1 ]]; }
 
-echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
+cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
+echo "Machine: $(nproc) CPUs ($cpu), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
+  "$(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '%-36s %9s %9s %7s\n' "program (input)" "seconds" "baseline" "ratio"
-RUNS=5
+printf '%-34s %10s %10s %7s %7s\n' "program (input) / baseline" "ms" "base ms" "ratio" "target"
 if have tamsel; then
-  row "tamsel .81 -> .P (1 GiB) / cat" "$bin/tamsel $data/big.81 $data/out.p 81" "cat $data/big.81 > $data/out.p"
-  row "tamsel .P -> .81 (1 GiB) / cp" "$bin/tamsel $data/big.p $data/out.81 P" "cp $data/big.p $data/out.81"
+  row "tamsel .81 -> .P (1 GiB) / cat" "$BIG_RUNS" 2.0 \
+    "$bin/tamsel $data/big.81 $data/out.p 81" /dev/null "cat $data/big.81" "$data/copy"
+  row "tamsel .P -> .81 (1 GiB) / cp" "$BIG_RUNS" 1.5 \
+    "$bin/tamsel $data/big.p $data/out.81 P" /dev/null "cp $data/big.p $data/copy" /dev/null
+  rm -f "$data/out.p" "$data/out.81" "$data/copy"
 fi
 if have orvane; then
-  row "orvane (256 MiB) / cat" "$bin/orvane $data/big.l $data/out.txt" "cat $data/big.l > $data/out.txt"
+  row "orvane (256 MiB) / cat" "$BIG_RUNS" 3.0 \
+    "$bin/orvane $data/big.l $data/out.txt" /dev/null "cat $data/big.l" "$data/copy"
+  rm -f "$data/out.txt" "$data/copy"
 fi
-RUNS=200
-have quenby && row "quenby (full ZX81 program) / cat" "$bin/quenby $data/full81.p $data/out.txt" "cat $data/full81.p > $data/out.txt"
-have glimmet && row "glimmet (full ZX81 program) / cat" "$bin/glimmet $data/full81.p > $data/out.txt" "cat $data/full81.p > $data/out.txt"
-if have varrick && [[ -f $data/full80.o ]]; then
-  row "varrick (full ZX80 program) / cat" "$bin/varrick $data/full80.o $data/out.txt" "cat $data/full80.o > $data/out.txt"
+if have quenby; then
+  row "quenby (full ZX81 program) / cat" "$RUNS" 1.3 \
+    "$bin/quenby $data/full81.p $data/out.txt" /dev/null "cat $data/full81.p" "$data/copy"
+fi
+if have glimmet; then
+  row "glimmet (full ZX81 program) / cat" "$RUNS" 1.3 \
+    "$bin/glimmet $data/full81.p" "$data/out.txt" "cat $data/full81.p" "$data/copy"
+fi
+if have varrick; then
+  row "varrick (full ZX80 program) / cat" "$RUNS" 1.3 \
+    "$bin/varrick $data/full80.o $data/out.txt" /dev/null "cat $data/full80.o" "$data/copy"
 fi
 
-echo
-printf '%-36s %10s %10s\n' "peak memory (MiB)" "1 MiB" "1 GiB"
-memory() {  # name, command with IN for the input
-  printf '%-36s %10s %10s\n' "$1" "$(peak "${2//IN/$3}")" "$(peak "${2//IN/$4}")"
+# --- peak memory -----------------------------------------------------------
+# peak OUTPUT COMMAND...: peak resident memory of one run in KiB
+peak() {
+  local output=$1
+  shift
+  /usr/bin/time -f %M -o "$data/m.txt" "$@" >"$output" 2>/dev/null || true
+  tail -n 1 "$data/m.txt"
 }
-have quenby && memory "quenby" "$bin/quenby IN $data/out.txt" "$data/small.p" "$data/big.p"
-have varrick && memory "varrick" "$bin/varrick IN $data/out.txt" "$data/small.p" "$data/big.p"
-have glimmet && memory "glimmet" "$bin/glimmet IN > /dev/null" "$data/small.p" "$data/big.p"
-have orvane && memory "orvane" "$bin/orvane IN $data/out.txt" "$data/small.l" "$data/big.l"
-have tamsel && memory "tamsel .81 -> .P" "$bin/tamsel IN $data/out.p 81" "$data/small.81" "$data/big.81"
-have tamsel && memory "tamsel .P -> .81 (holds the file)" "$bin/tamsel IN $data/out.81 P" "$data/small.p" "$data/big.p"
+# memory NAME KIND OUTPUT COMMAND-WITH-IN SMALL BIG: KIND "stream" must stay
+# under 4 MiB at both sizes and grow by less than 256 KiB; KIND "whole" may
+# hold the one copy of the input and at most 4 MiB more.
+memory() {
+  local name=$1 kind=$2 output=$3 command=$4 small=$5 big=$6
+  local s b
+  # shellcheck disable=SC2086  # the command is split into its words
+  s=$(peak "$output" ${command//IN/$small})
+  # shellcheck disable=SC2086
+  b=$(peak "$output" ${command//IN/$big})
+  awk -v n="$name" -v k="$kind" -v s="$s" -v b="$b" -v big="$(stat -c %s "$big")" 'BEGIN {
+    if (k == "stream")
+      ok = s < 4096 && b < 4096 && b - s < 256
+    else
+      ok = b - big / 1024 < 4096
+    printf "%-34s %10.1f %10.1f  %s\n", n, s / 1024, b / 1024, ok ? "met" : "MISSED"
+  }'
+}
+echo
+printf '%-34s %10s %10s\n' "peak memory (MiB)" "1 MiB" "1 GiB"
+have quenby && memory "quenby" stream /dev/null "$bin/quenby IN $data/out.txt" \
+  "$data/full81-1M.p" "$data/full81-1G.p"
+have glimmet && memory "glimmet" stream "$data/out.txt" "$bin/glimmet IN" \
+  "$data/full81-1M.p" "$data/full81-1G.p"
+have varrick && memory "varrick" stream /dev/null "$bin/varrick IN $data/out.txt" \
+  "$data/full80-1M.o" "$data/full80-1G.o"
+if have tamsel; then
+  memory "tamsel .81 -> .P" stream /dev/null "$bin/tamsel IN $data/out.p 81" \
+    "$data/small.81" "$data/big.81"
+  rm -f "$data/out.p"
+  memory "tamsel .P -> .81 (holds the file)" whole /dev/null "$bin/tamsel IN $data/out.81 P" \
+    "$data/small.p" "$data/big.p"
+  rm -f "$data/out.81"
+fi
+if have orvane; then
+  rm -f "$data/big.81" "$data/big.p"
+  "$tools/make_bench_data" "$data" huge.l $((1 << 30))
+  memory "orvane" stream /dev/null "$bin/orvane IN $data/out.txt" "$data/small.l" "$data/huge.l"
+fi
