@@ -206,6 +206,10 @@ cp "$source/examples/frog.p" "$scratch/work/frog.p"
 printf '\0\0\0\0\0\0\0\x31\x29\0\x26\x76' >"$scratch/work/game.l"
 printf 'abc' >"$scratch/work/short.l"
 missing="No such file or directory"
+# Programs whose system variables are out of order: ZX81 VARS below D_FILE,
+# ZX80 VARS above E_LINE.
+{ printf '\0\0\0\0\x41'; head -c 111 /dev/zero; } >"$scratch/work/bad.p"
+{ head -c 8 /dev/zero; printf '\x28\x40'; head -c 30 /dev/zero; } >"$scratch/work/bad.o"
 
 for program in "${programs[@]}"; do
   case $program in
@@ -214,6 +218,10 @@ for program in "${programs[@]}"; do
       documented quenby
       expect quenby 1 "Cannot open missing.p" missing.p out.txt
       documented quenby missing.p=name
+      expect quenby 1 "Not a valid ZX81 program file!" bad.p bad.txt
+      documented quenby
+      expect quenby 1 "Cannot write /dev/full" frog.p /dev/full
+      documented quenby /dev/full=output
       expect quenby 0 "READY..." frog.p frog.txt
       documented quenby frog.txt=output
       quenby_ready=$out
@@ -225,6 +233,10 @@ for program in "${programs[@]}"; do
       documented varrick
       expect varrick 1 "Cannot open missing.o" missing.o out.txt
       documented varrick missing.o=name
+      expect varrick 1 "Not a valid ZX80 program file!" bad.o bad.txt
+      documented varrick
+      expect varrick 1 "Cannot write /dev/full" bad.o /dev/full
+      documented varrick /dev/full=output
       if [[ -f $scratch/work/frog.o ]]; then
         expect varrick 0 "READY..." frog.o frog80.txt
         documented varrick
@@ -236,6 +248,11 @@ for program in "${programs[@]}"; do
       expect glimmet 1 "Error: couldn't open file 'missing.p'" missing.p
       documented glimmet missing.p=file
       expect glimmet 0 "REM FROG HOPS" frog.p
+      out=$(cd "$scratch/work" && PATH="$prefix/bin:/usr/bin:/bin" glimmet frog.p 2>&1 >/dev/full)
+      rc=$?
+      [[ $rc -eq 1 && $out == "Error: couldn't write to standard output" ]] ||
+        fail "glimmet into /dev/full: return code $rc, output: $out"
+      documented glimmet
       ;;
     orvane)
       expect orvane 1 "A:>Orvane filename.L filename.TXT"
@@ -244,6 +261,8 @@ for program in "${programs[@]}"; do
       documented orvane missing.l=name
       expect orvane 4 "ERROR: short.l is too short!" short.l out.txt
       documented orvane short.l=input
+      expect orvane 5 "ERROR: cannot write /dev/full" game.l /dev/full
+      documented orvane /dev/full=output
       expect orvane 0 "Orvane ready" game.l game.txt
       documented orvane
       [[ $(cat "$scratch/work/game.txt") == "LD A" ]] || fail "orvane wrote: $(cat "$scratch/work/game.txt")"
@@ -252,6 +271,8 @@ for program in "${programs[@]}"; do
       expect tamsel 10 "required argument missing"
       documented tamsel
       expect tamsel 10 "unable to open input file" missing.p out.81
+      documented tamsel
+      expect tamsel 10 "error writing output file" frog.p /dev/full
       documented tamsel
       expect tamsel 0 "Created .81" frog.p frog.81
       documented tamsel
