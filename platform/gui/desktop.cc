@@ -18,23 +18,11 @@
 #include <vector>
 
 #include "platform/gui/asl.h"
+#include "platform/gui/chooser_list.h"
 #include "platform/gui/dos.h"
 #include "platform/gui/file_patterns.h"
 #include "platform/gui/gadtools.h"
 #include "platform/gui/intuition.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DESKTOP_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(DESKTOP_ADDRESS_SANITIZER)
-// The toolkit's font cache holds fontconfig patterns for the life of the
-// program and never frees them; LeakSanitizer is told so.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-#endif
 
 namespace platform::gui {
 namespace {
@@ -190,30 +178,6 @@ struct DesktopRequester : FileRequester {
   std::string file;
   std::unique_ptr<Fl_File_Chooser> chooser;
 };
-
-Fl_File_Browser* FindBrowser(Fl_Group* group) {
-  for (int i = 0; i < group->children(); ++i) {
-    Fl_Widget* child = group->child(i);
-    if (auto browser = dynamic_cast<Fl_File_Browser*>(child))
-      return browser;
-    if (auto inner = child->as_group()) {
-      if (Fl_File_Browser* found = FindBrowser(inner))
-        return found;
-    }
-  }
-  return nullptr;
-}
-
-// Leaves the icon files (".info") out of the chooser's list.
-void RemoveIcons(Fl_File_Browser* browser) {
-  if (browser == nullptr)
-    return;
-  for (int line = browser->size(); line >= 1; --line) {
-    const char* name = browser->text(line);
-    if (name != nullptr && IsIconName(name))
-      browser->remove(line);
-  }
-}
 
 class Graphics : public Interface {};
 
@@ -527,7 +491,7 @@ class Asl : public AslIFace {
     if (!requester->file.empty())
       chooser.value(requester->file.c_str());
     chooser.show();
-    Fl_File_Browser* browser = FindBrowser(chooser.newButton->window());
+    Fl_File_Browser* browser = FindFileList(chooser.newButton->window());
     while (chooser.shown()) {
       if (requester->rejectIcons)
         RemoveIcons(browser);
