@@ -185,7 +185,7 @@ inline constexpr LONG MODE_OLDFILE = 1005;
 inline constexpr LONG MODE_NEWFILE = 1006;
 
 // The size of each handle's buffer block.
-inline constexpr std::size_t FILE_BUFFER_SIZE = std::size_t{1} << 20;
+inline constexpr std::size_t FILE_BUFFER_SIZE = std::size_t{1} << 18;
 
 // What FGetC returns at the end of a file or on an error, and FPutC on an
 // error.
