@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of Caddywick on a real window: starts its own Xvfb on a
 # free display and drives the window with xdotool as a person would. Picks
-# an input through the file requester, presses View, finds the viewer with
+# an input through the file requester (after a View without one, which
+# brings up the message requester), presses View, finds the viewer with
 # the listing and closes it, sets the direction, picks an output, presses
 # Convert, closes the main window, then checks the converted file and that
 # the temporary file is gone. A View clicked while the viewer is open runs
@@ -131,6 +132,29 @@ main=$(wait_window '^Caddywick$')
 shown=$(now)
 sleep 0.3
 shot "$main" caddywick-start.png
+
+# View at once, with no input chosen: the lister fails on the empty name and
+# the message requester says so; its OK button closes it.
+xdotool mousemove --window "$main" $right $row3 click 1
+request=
+for _ in $(seq 750); do
+  request=$(xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -vx "$main" | head -1) || true
+  [[ -n "$request" ]] && break
+  sleep 0.02
+done
+[[ -n "$request" ]] || fail "no message requester after a View without input"
+sleep 0.3
+shot "$request" caddywick-request.png
+eval "$(xdotool getwindowgeometry --shell "$request")"
+xdotool mousemove --window "$request" $((WIDTH / 2)) $((HEIGHT - 29)) click 1
+for _ in $(seq 150); do
+  xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main" || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main"; then
+  fail "the message requester did not close"
+fi
+[[ ! -e "$temp_file" ]] || fail "a failed listing left a temporary file"
 
 # Input: the requester opens in the drawer; the icon file is not listed.
 xdotool mousemove --window "$main" $left $row1 click 1
