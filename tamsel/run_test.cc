@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -345,6 +346,26 @@ TEST(RunTamsel, NamesAreNeverCut) {
   EXPECT_EQ(outcome.console, kBanner + kCreated81);
   EXPECT_EQ(zxtest::ReadFile(out), "abc");
   EXPECT_EQ(zxtest::ReadFile(stem), "stem");
+}
+
+TEST(RunTamsel, PlatformNames) {
+  zxtest::TempDir dir;
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_value = saved ? saved : "";
+  ASSERT_EQ(setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1), 0);
+  const std::string t = dir.Path("zxtools-t");
+  std::filesystem::create_directory(t);
+  std::filesystem::permissions(t, std::filesystem::perms::owner_all);
+  const std::string p = dir.Write("zxtools-t/game.p", "abc\x0B");
+  EXPECT_EQ(Tamsel({"T:game.p", "t:game.81"}).console, kBanner + kCreated81);
+  EXPECT_EQ(zxtest::ReadFile(t + "/game.81"), "abc");
+  EXPECT_EQ(Tamsel({"T:game.81", "NIL:"}).console, kBanner + kCreatedP);
+  EXPECT_EQ(Tamsel({"T:game.p", "T:game.p"}).console, kBanner + kNoOutput);
+  EXPECT_EQ(zxtest::ReadFile(p), "abc\x0B");
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(RunTamsel, RoundTripsThroughFiles) {

@@ -169,6 +169,8 @@ void FreeArgs(RDArgs* rdargs);
 // locked; devices ("NIL:", /dev/full, a terminal) can be opened any number of
 // times. A directory cannot be opened as a file (ERROR_OBJECT_WRONG_TYPE).
 // Names are platform names and go through HostFileName ("NIL:", "T:...").
+// The locks are those of this program's DOS handles; streams opened through
+// platform/stdio_files keep claims of their own.
 //
 // Every handle is buffered in blocks of FILE_BUFFER_SIZE bytes: FGetC and
 // FPutC are inline and touch the system only when the block runs out or
