@@ -227,6 +227,9 @@ std::vector<Seed> ShellSeeds() {
       {"redirections", BytesOf("<in.txt tool >>\"out put\" arg ; comment")},
       {"two-lines", BytesOf("tool a\n ; only a comment")},
       {"empty-word", BytesOf("tool \"\" \"x\"y")},
+      // An empty quoted command word with a redirection: once taken for a
+      // line without a command that still had a redirection.
+      {"empty-command", BytesOf("\"\">*;\\")},
   };
 }
 
