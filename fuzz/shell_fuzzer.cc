@@ -1,12 +1,17 @@
 // The command-line interpreter behind SystemTagList: any bytes as a command
 // line through ParseCommandLine, and any bytes as a path through the quoted
-// word's escape and back.
+// word's escape and back; and the path calls Caddywick joins and shows a
+// requester's drawer and file with (AddPart, FilePart), the bytes split into
+// the two where the first line feed is.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/shell/command_line.h"
+#include "platform/shell/dos_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = zxfuzz::AsString(data, size);
@@ -49,5 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto decoded = platform::UnescapeQuotedText(bytes)) {
     FUZZ_CHECK(platform::UnescapeQuotedText(platform::EscapeQuotedText(*decoded)) == decoded);
   }
+
+  // A drawer and a file joined in a buffer of the size Caddywick gives,
+  // exactly that large so that a write past it is caught.
+  constexpr std::size_t kSize = 1024;
+  const std::size_t cut = bytes.find('\n');
+  std::string drawer = bytes.substr(0, cut);
+  std::string file = cut == std::string::npos ? "" : bytes.substr(cut + 1);
+  drawer = drawer.substr(0, drawer.find('\0')).substr(0, kSize - 1);
+  file = file.substr(0, file.find('\0'));
+  std::unique_ptr<char[]> buffer(new char[kSize]);
+  std::memcpy(buffer.get(), drawer.c_str(), drawer.size() + 1);
+  const bool joined = platform::AddPart(buffer.get(), file.c_str(), kSize);
+  const std::string path(buffer.get());
+  if (joined) {
+    FUZZ_CHECK(path.size() < kSize);
+    FUZZ_CHECK(path.starts_with(drawer) && path.ends_with(file));
+    FUZZ_CHECK(path.size() - drawer.size() - file.size() <= 1);
+  } else {
+    FUZZ_CHECK(path == drawer);
+  }
+  const char* part = platform::FilePart(buffer.get());
+  FUZZ_CHECK(part >= buffer.get() && part <= buffer.get() + path.size());
+  const std::string_view last(part);
+  FUZZ_CHECK(last.find('/') == std::string_view::npos && last.find(':') == std::string_view::npos);
   return 0;
 }
