@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/host_names.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -317,6 +318,21 @@ TEST(DeleteFile, OnlyFilesAndLinksThatAreNotHeld) {
   EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE);
   platform::Close(held);
   EXPECT_EQ(platform::DeleteFile(target.c_str()), platform::DOSTRUE);
+
+  // The devices themselves, and no name at all, are never deleted; a file in
+  // T: is.
+  for (const char* name : {"NIL:", "nil:", "T:", "t:", ""}) {
+    EXPECT_EQ(platform::DeleteFile(name), platform::DOSFALSE) << name;
+  }
+  EXPECT_TRUE(zxtest::FileExists("/dev/null"));
+  const auto t = platform::TemporaryFolder();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(zxtest::FileExists(*t));
+  std::FILE* temp = std::fopen((*t + "/zxtools-delete-test").c_str(), "wb");
+  ASSERT_NE(temp, nullptr);
+  std::fclose(temp);
+  EXPECT_EQ(platform::DeleteFile("T:zxtools-delete-test"), platform::DOSTRUE);
+  EXPECT_FALSE(zxtest::FileExists(*t + "/zxtools-delete-test"));
 }
 
 TEST(AllocMem, ZeroFilledBlocksOrNone) {

@@ -1,5 +1,6 @@
 #include "platform/gui/dos.h"
 
+#include "platform/dos/dos.h"
 #include "platform/shell/shell.h"
 
 namespace platform::gui {
@@ -13,7 +14,7 @@ void HostDOS::UnLock(BPTR lock) {
 }
 
 bool HostDOS::DeleteFile(const char* name) {
-  return platform::DeleteFile(name);
+  return platform::DeleteFile(name) == DOSTRUE;
 }
 
 BPTR HostDOS::CurrentDir(BPTR lock) {

@@ -37,12 +37,6 @@ bool IsDirectory(FileLock lock) {
   return fstat(lock->fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// "NIL:" and "T:" themselves (any case): names of devices, not files.
-bool IsDeviceItself(std::string_view name) {
-  return IsPlatformDeviceName(name) &&
-         (name.size() == 2 || (name.size() == 4 && strncasecmp(name.data(), "NIL:", 4) == 0));
-}
-
 }  // namespace
 
 FileLock Lock(std::string_view name, std::int32_t mode) {
@@ -63,20 +57,6 @@ void UnLock(FileLock lock) {
     current_directory = nullptr;  // the process no longer holds it
   close(lock->fd);
   delete lock;
-}
-
-bool DeleteFile(std::string_view name) {
-  if (name.empty() || IsDeviceItself(name) || name.find('\0') != std::string_view::npos)
-    return false;
-  std::optional<std::string> host = HostFileName(name);
-  if (!host)
-    return false;
-  struct stat st;
-  if (lstat(host->c_str(), &st) != 0)
-    return false;
-  if (S_ISDIR(st.st_mode))
-    return rmdir(host->c_str()) == 0;
-  return unlink(host->c_str()) == 0;
 }
 
 FileLock CurrentDir(FileLock lock) {

@@ -33,10 +33,8 @@ FileLock Lock(std::string_view name, std::int32_t mode);
 // Releases a lock; null is allowed and does nothing.
 void UnLock(FileLock lock);
 
-// Deletes the file (or empty directory) `name`; true on success. A symbolic
-// link is removed itself, never what it points to. The devices themselves
-// ("NIL:", "T:") are never deleted; an empty name deletes nothing.
-bool DeleteFile(std::string_view name);
+// DeleteFile is the DOS library's own (platform/dos/dos.h): one call for
+// every program.
 
 // Makes the directory held by `lock` the current directory and returns a
 // lock on the previous one; the process now owns `lock` and the caller owns

@@ -93,38 +93,6 @@ TEST_F(DosTest, OnlySharedLocksAreGiven) {
   UnLock(nullptr);
 }
 
-TEST_F(DosTest, DeleteFile) {
-  dir_.Write("frog.p", "x");
-  dir_.Write("victim", "keep me");
-  symlink("victim", dir_.Path("link").c_str());
-  mkdir(dir_.Path("empty").c_str(), 0755);
-  mkdir(dir_.Path("full").c_str(), 0755);
-  dir_.Write("full/inside", "x");
-  std::optional<std::string> t = TemporaryFolder();
-  ASSERT_TRUE(t);
-  std::FILE* temp = std::fopen((*t + "/caddywick.temp").c_str(), "wb");
-  ASSERT_NE(temp, nullptr);
-  std::fclose(temp);
-
-  EXPECT_TRUE(DeleteFile("frog.p"));
-  EXPECT_FALSE(FileExists(dir_.Path("frog.p")));
-  EXPECT_FALSE(DeleteFile("frog.p"));
-  EXPECT_TRUE(DeleteFile("link"));  // the link goes, not what it points to
-  EXPECT_EQ(zxtest::ReadFile(dir_.Path("victim")), "keep me");
-  EXPECT_TRUE(DeleteFile("empty"));
-  EXPECT_FALSE(DeleteFile("full"));
-  EXPECT_TRUE(FileExists(dir_.Path("full/inside")));
-  EXPECT_TRUE(DeleteFile("T:caddywick.temp"));
-  EXPECT_FALSE(FileExists(*t + "/caddywick.temp"));
-  // The devices themselves, and no name at all, are never deleted.
-  for (const char* name : {"NIL:", "nil:", "T:", "t:", ""})
-    EXPECT_FALSE(DeleteFile(name)) << name;
-  EXPECT_TRUE(FileExists(*t));
-  EXPECT_TRUE(FileExists("/dev/null"));
-  EXPECT_FALSE(DeleteFile(std::string("victim\0x", 8)));
-  EXPECT_TRUE(FileExists(dir_.Path("victim")));
-}
-
 TEST_F(DosTest, CurrentDirSwapsAndRestores) {
   std::string start = CurrentDirectory();
   mkdir(dir_.Path("drawer").c_str(), 0755);
