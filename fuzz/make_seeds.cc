@@ -253,6 +253,21 @@ std::vector<Seed> TamselSeeds() {
   };
 }
 
+// Files for the DOS layer: bit 7 of the first byte asks for a large file
+// (then the next two bytes give its length in 64-byte steps, up to 3 MiB),
+// else the next two bytes give it in bytes; eight bytes seed the mix of
+// calls; the rest is the pattern the file repeats.
+std::vector<Seed> DosFilesSeeds() {
+  using zxtest::BytesOf;
+  return {
+      {"empty", {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
+      {"small", Concat({{0, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2}, BytesOf("frog")})},
+      {"one-block", Concat({{0x80, 64, 0, 1, 1, 2, 3, 5, 8, 13, 21}, zxtest::FrogProgram()})},
+      {"past-one-block", Concat({{0x80, 64, 1, 2, 7, 1, 8, 2, 8, 1, 8}, {0xFF, 0x00, 0x76}})},
+      {"three-blocks", Concat({{0x80, 191, 255, 3, 1, 4, 1, 5, 9, 2, 6}, {0x0B}})},
+  };
+}
+
 // Paths for the round trip from Caddywick's templates through the shell:
 // the first byte picks the template (0 Varrick, 1 Quenby, 2 the viewer, 3
 // Tamsel P, 4 Tamsel 81), the second where the two paths split.
@@ -322,6 +337,7 @@ int main(int argc, char** argv) {
       {"shell", {ShellSeeds, ShellDictionary}},
       {"roundtrip", {RoundTripSeeds, RoundTripDictionary}},
       {"tamsel", {TamselSeeds, Zx81Dictionary}},
+      {"dos_files", {DosFilesSeeds, [] { return std::vector<std::string>{}; }}},
   };
   for (const auto& [name, harness] : harnesses) {
     const std::filesystem::path seeds = folder / "seeds" / name;
