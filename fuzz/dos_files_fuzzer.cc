@@ -1,6 +1,6 @@
 // The DOS stand-in's buffered files, through which tamsel reads and writes:
-// a file of any length made from the fuzz bytes (up to 3 MiB, across the
-// 1 MiB buffer blocks) is read back with a mix of FGetC, Read and FileReader
+// a file of any length made from the fuzz bytes (up to 3 MiB, across several
+// of the buffer blocks) is read back with a mix of FGetC, Read and FileReader
 // runs, and written with a mix of FPutC, Write and FileWriter runs, the mix
 // and the counts drawn from the fuzz bytes. Every byte must come back in
 // order, the end must be reported once and as the end (IoErr 0), and the

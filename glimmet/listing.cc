@@ -1,5 +1,7 @@
 #include "glimmet/listing.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -52,6 +54,21 @@ void AppendLineNumber(unsigned number, std::string& text) {
     text.push_back(' ');
   while (n > 0)
     text.push_back(digits[--n]);
+}
+
+// True when `in` and `out` are the same regular file (a stream in memory
+// has no file and is never the same).
+bool IsSameFile(std::FILE* in, std::FILE* out) {
+  const int in_fd = fileno(in);
+  const int out_fd = fileno(out);
+  struct stat in_st;
+  struct stat out_st;
+  // One descriptor for both: standard output was closed and the input took
+  // its number; writes to it fail, and are reported as write failures.
+  if (in_fd < 0 || out_fd < 0 || in_fd == out_fd || fstat(in_fd, &in_st) != 0 ||
+      fstat(out_fd, &out_st) != 0)
+    return false;
+  return S_ISREG(in_st.st_mode) && in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino;
 }
 
 // Flushes `out`; a failed write turns the return code into a failure with its
@@ -127,6 +144,12 @@ int RunGlimmet(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   const std::string& name = args[0];
   std::FILE* in = platform::OpenFile(name, "rb");
+  if (in != nullptr && IsSameFile(in, out)) {
+    // Standard output appends to the input itself ("glimmet a.p >>a.p"):
+    // listing it would change the input, so it counts as not opened.
+    platform::CloseFile(in);
+    in = nullptr;
+  }
   if (in == nullptr) {
     Write(err, kOpenFailure1);
     Write(err, name);

@@ -41,7 +41,8 @@ void ListGlimmetProgram(std::FILE* in, std::FILE* out);
 // name. The listing or the usage text goes to `out`, the open-failure and
 // write-failure texts to `err`. Returns GLIMMET_OK after the listing, and
 // GLIMMET_FAILURE after the usage text, when the file cannot be opened (a
-// folder counts as one) or when `out` could not be written.
+// folder counts as one, and so does the file that `out` itself writes to, as
+// with "glimmet a.p >>a.p") or when `out` could not be written.
 int RunGlimmet(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 #endif  // GLIMMET_LISTING_H_

@@ -93,6 +93,29 @@ TEST_F(GlimmetFaults, InputsThatCannotBeOpened) {
   }
 }
 
+// Standard output appended to the input itself, by any name: the input is
+// refused as not opened, and stays as it was.
+TEST_F(GlimmetFaults, StandardOutputOntoTheInputIsRefused) {
+  std::filesystem::create_symlink(input_, dir_.Path("symlink.p"));
+  std::filesystem::create_hard_link(input_, dir_.Path("hardlink.p"));
+  for (const std::string& name : {input_, dir_.Path("symlink.p"), dir_.Path("hardlink.p")}) {
+    SCOPED_TRACE(name);
+    zxfault::RunOptions onto_input;
+    onto_input.stdout_path = input_;
+    onto_input.append = true;
+    const auto run = zxfault::RunProgram("glimmet", {name}, onto_input);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "Error: couldn't open file '" + name + "'\n");
+    EXPECT_EQ(Checksum(input_), sum_);
+  }
+  // Another file as standard output is no conflict.
+  zxfault::RunOptions elsewhere;
+  elsewhere.stdout_path = dir_.Path("listing.txt");
+  elsewhere.append = true;
+  EXPECT_EQ(zxfault::RunProgram("glimmet", {input_}, elsewhere).code, 0);
+  EXPECT_EQ(zxfault::Bytes(dir_.Path("listing.txt")), List(zxtest::FrogProgram()));
+}
+
 TEST_F(GlimmetFaults, VeryLongNamesAndTheNullDevice) {
   std::string path = dir_.path();
   while (path.size() < 3000) {
