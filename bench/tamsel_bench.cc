@@ -8,6 +8,7 @@
 #include <span>
 
 #include "bench/bench_data.h"
+#include "platform/dos/dos.h"
 #include "tamsel/snapshot.h"
 
 namespace zxbench {
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::size_t kImageSize = 16 << 20;
 // The block buffer of a file handle.
-constexpr std::size_t kWindow = 1 << 20;
+constexpr std::size_t kWindow = platform::FILE_BUFFER_SIZE;
 
 // A byte source over memory: Get() only.
 class ByteSource {
