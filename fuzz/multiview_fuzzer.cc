@@ -1,6 +1,7 @@
 // The viewer's rendering core: any bytes as a listing file, laid out as
 // cells for the window and turned into text for the terminal, with both
 // fonts. The first byte also gives a terminal width and a font size.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(platform::TerminalRows(listing, columns) >= listing.lines.size());
     CheckTerminalText(platform::TerminalText(bytes, font));
   }
+  // The bytes as a FONTNAME: the Spectrum font for its two names only.
+  std::string upper(bytes);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  FUZZ_CHECK((platform::ViewerFontFor(bytes) == platform::ViewerFont::kSpectrum) ==
+             (upper == "SPECTRUM" || upper == "SPECTRUM.FONT"));
   if (size > 0) {
     const int font_size =
         platform::VIEWER_MIN_FONT_SIZE +
