@@ -124,6 +124,24 @@ LONG SetIoErr(LONG code);
 void SetProgramArguments(std::vector<std::string> words, std::FILE* in = stdin,
                          std::FILE* out = stdout);
 
+// On the original platform ReadArgs reads the argument text as the user
+// wrote it, quotes included, so that a quoted name that equals a keyword
+// ("P") or that holds "=" stays a value. A host argument word has lost its
+// quotes; so the platform's shell (platform/shell) also hands a started
+// program its argument text as written, in this environment variable.
+inline constexpr char PLATFORM_ARGUMENTS_VARIABLE[] = "ZXTOOLS_ARGUMENTS";
+
+// Takes the argument text as written from PLATFORM_ARGUMENTS_VARIABLE and
+// removes the variable (it is for this program, not its children); main
+// calls it once, before SetProgramArguments. SetWrittenArguments sets (or,
+// with nothing, forgets) that text directly. SetProgramArguments then parses
+// the text as written instead of its words, exactly when that text splits
+// into items whose values are those words, one for one; otherwise the words
+// are used as they are, so the text can never change what is parsed beyond
+// keeping quoted items values.
+void TakeWrittenArguments();
+void SetWrittenArguments(std::optional<std::string> text);
+
 // The parse result: owns every string, number and list that the filled
 // slots point to. A caller may pass its own RDArgs to ReadArgs (and must then
 // keep it alive until FreeArgs); when its `source` is set, that line is

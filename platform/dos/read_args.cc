@@ -56,6 +56,10 @@ struct ItemValue {
 
 struct ProgramArguments {
   std::vector<std::string> words;
+  // The argument text as written, when it matches the words.
+  std::optional<std::string> line;
+  // The argument text as written that the next SetProgramArguments checks.
+  std::optional<std::string> written;
   std::FILE* in = stdin;
   std::FILE* out = stdout;
 };
@@ -431,8 +435,28 @@ std::optional<std::string> PromptLine(const char* tmpl) {
 
 }  // namespace
 
+void TakeWrittenArguments() {
+  const char* text = std::getenv(PLATFORM_ARGUMENTS_VARIABLE);
+  SetWrittenArguments(text == nullptr ? std::nullopt : std::optional<std::string>(text));
+  unsetenv(PLATFORM_ARGUMENTS_VARIABLE);
+}
+
+void SetWrittenArguments(std::optional<std::string> text) {
+  Arguments().written = std::move(text);
+}
+
 void SetProgramArguments(std::vector<std::string> words, std::FILE* in, std::FILE* out) {
   ProgramArguments& arguments = Arguments();
+  arguments.line.reset();
+  if (arguments.written) {
+    if (auto split = SplitLine(*arguments.written); split && split->words.size() == words.size()) {
+      bool same = true;
+      for (std::size_t i = 0; same && i < words.size(); ++i)
+        same = ValueOf(split->words[i]) == words[i];
+      if (same)
+        arguments.line = *arguments.written;
+    }
+  }
   arguments.words = std::move(words);
   arguments.in = in;
   arguments.out = out;
@@ -453,6 +477,8 @@ RDArgs* ReadArgs(const char* tmpl, LONG* array, RDArgs* rdargs) {
       return nullptr;
     }
     line = std::move(*split);
+  } else if (Arguments().line) {
+    line = std::move(*SplitLine(*Arguments().line));
   } else {
     line.words = Arguments().words;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,6 +353,80 @@ TEST(ReadArgs, LongCommandLinesCostTheirLength) {
   EXPECT_STREQ(reinterpret_cast<const char*>(array[1]), "y");
   platform::FreeArgs(args);
   platform::SetProgramArguments({});
+}
+
+}  // namespace
+
+namespace {
+
+// The argument text as the platform's shell wrote it keeps quoted items
+// values, exactly when it matches the argument words.
+TEST(ReadArgs, TheArgumentTextAsWrittenKeepsQuotedItemsValues) {
+  const std::string tmpl = "INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S";
+  struct Case {
+    const char* name;
+    std::optional<std::string> written;
+    std::vector<std::string> words;
+    LONG error;
+    std::vector<std::string> slots;
+  };
+  const Case cases[] = {
+      {"a quoted P is a name",
+       "\"P\" \"out.81\" P",
+       {"P", "out.81", "P"},
+       0,
+       {"P", "out.81", "on", "-", "-"}},
+      {"without the text the same words are the switch twice",
+       std::nullopt,
+       {"P", "out.81", "P"},
+       platform::ERROR_TOO_MANY_ARGS,
+       {}},
+      {"a quoted name holding =",
+       "\"p=x.p\" \"o\"",
+       {"p=x.p", "o"},
+       0,
+       {"p=x.p", "o", "-", "-", "-"}},
+      {"a name in quotes of its own",
+       "\"*\"x*\"\" o",
+       {"\"x\"", "o"},
+       0,
+       {"\"x\"", "o", "-", "-", "-"}},
+      {"a quoted ? is a value, not the prompt",
+       "\"?\" o",
+       {"?", "o"},
+       0,
+       {"?", "o", "-", "-", "-"}},
+      {"text that does not match the words is ignored",
+       "\"P\" \"o\"",
+       {"a.p", "o"},
+       0,
+       {"a.p", "o", "-", "-", "-"}},
+      {"a different number of words is ignored",
+       "\"P\"",
+       {"P", "o"},
+       platform::ERROR_REQUIRED_ARG_MISSING,
+       {}},
+      {"an unclosed quote is ignored", "\"P o", {"a.p", "o"}, 0, {"a.p", "o", "-", "-", "-"}},
+  };
+  for (const Case& c : cases) {
+    platform::SetWrittenArguments(c.written);
+    const Parsed parsed = Parse(tmpl, c.words);
+    EXPECT_EQ(parsed.error, c.error) << c.name;
+    EXPECT_EQ(parsed.slots, c.slots) << c.name;
+  }
+  platform::SetWrittenArguments(std::nullopt);
+}
+
+TEST(ReadArgs, TakeWrittenArgumentsReadsAndRemovesTheVariable) {
+  setenv(platform::PLATFORM_ARGUMENTS_VARIABLE, "\"81\" \"o\"", 1);
+  platform::TakeWrittenArguments();
+  EXPECT_EQ(std::getenv(platform::PLATFORM_ARGUMENTS_VARIABLE), nullptr);
+  EXPECT_EQ(Parse("INFILE/A,OUTFILE/A,P/S,81/S", {"81", "o"}).slots,
+            (std::vector<std::string>{"81", "o", "-", "-"}));
+  unsetenv(platform::PLATFORM_ARGUMENTS_VARIABLE);
+  platform::TakeWrittenArguments();
+  EXPECT_EQ(Parse("INFILE/A,OUTFILE/A,P/S,81/S", {"81", "o", "81"}).error,
+            platform::ERROR_TOO_MANY_ARGS);
 }
 
 }  // namespace

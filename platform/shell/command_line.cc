@@ -46,6 +46,9 @@ class Scanner {
  public:
   explicit Scanner(std::string_view line) : line_(line) {}
 
+  // Where the scanner stands in the line.
+  std::size_t position() const { return pos_; }
+
   // Skips blanks; true when a word starts here.
   bool AtWord() {
     while (pos_ < line_.size() && IsBlank(line_[pos_]))
@@ -162,6 +165,7 @@ ParseResult ParseCommandLine(std::string_view line) {
   Scanner scanner(line);
   Word word;
   while (scanner.AtWord()) {
+    const std::size_t start = scanner.position();
     if (ParseError error = scanner.ReadWord(&word); error != ParseError::kNone) {
       result.error = error;
       return result;
@@ -212,6 +216,7 @@ ParseResult ParseCommandLine(std::string_view line) {
       have_command = true;
     } else {
       command.arguments.push_back(std::move(word.text));
+      result.written_arguments.emplace_back(line.substr(start, scanner.position() - start));
     }
   }
   if (!scanner.AtEnd()) {

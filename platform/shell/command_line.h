@@ -90,6 +90,9 @@ enum class ParseError {
 // is kNone.
 struct ParseResult {
   ParsedCommand command;
+  // Each argument word as it stands in the line, quotes and escapes kept
+  // (what the platform's ReadArgs reads: see platform/dos/dos.h).
+  std::vector<std::string> written_arguments;
   ParseError error = ParseError::kNone;
 
   bool ok() const { return error == ParseError::kNone; }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/host_names.h"
 
 extern char** environ;
@@ -298,8 +299,27 @@ std::unique_ptr<RunningCommand> RunningCommand::Start(std::string_view command_l
   posix_spawnattr_setsigdefault(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // The argument text as written goes along, so that the program's ReadArgs
+  // keeps quoted items values (a quoted "P" is a name, not the switch P).
+  std::string written = std::string(PLATFORM_ARGUMENTS_VARIABLE) + "=";
+  for (std::size_t i = 0; i < parsed.written_arguments.size(); ++i) {
+    if (i > 0)
+      written += ' ';
+    written += parsed.written_arguments[i];
+  }
+  const std::string_view variable_prefix = std::string_view(written).substr(
+      0, std::char_traits<char>::length(PLATFORM_ARGUMENTS_VARIABLE) + 1);
+  std::vector<char*> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(variable_prefix))
+      environment.push_back(*entry);
+  }
+  environment.push_back(written.data());
+  environment.push_back(nullptr);
+
   pid_t pid = -1;
-  int error = posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), environ);
+  int error =
+      posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {

@@ -206,6 +206,28 @@ TEST_F(ShellTest, ArgumentsReachTheCommandExactly) {
   }
 }
 
+TEST_F(ShellTest, TheArgumentTextAsWrittenGoesAlong) {
+  // The started program also gets its argument text as written (quotes and
+  // escapes kept, redirections left out), for its ReadArgs; a value the
+  // caller's own environment holds is replaced.
+  WriteScript(dir_.path(), "written", "printf '%s' \"$ZXTOOLS_ARGUMENTS\"\n");
+  ScopedVariable stale("ZXTOOLS_ARGUMENTS", "stale");
+  struct Case {
+    std::string line;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"Written >out \"P\" \"T:caddywick.temp\" P", "\"P\" \"T:caddywick.temp\" P"},
+      {"written \"a*\"b\"  *x\t\"\" >out ; comment", "\"a*\"b\" *x \"\""},
+      {"written >out", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SystemTagList(c.line), 0);
+    EXPECT_EQ(ReadFile(dir_.Path("out")), c.written);
+  }
+}
+
 TEST_F(ShellTest, RandomPathsReachTheCommandAsOneArgument) {
   // The command lines the GUI builds: each path escaped inside the
   // template's quotes comes out as the same argv word.
