@@ -253,6 +253,14 @@ for program in "${programs[@]}"; do
       [[ $rc -eq 1 && $out == "Error: couldn't write to standard output" ]] ||
         fail "glimmet into /dev/full: return code $rc, output: $out"
       documented glimmet
+      # An input that standard output writes to is refused, and not changed.
+      cp "$scratch/work/frog.p" "$scratch/work/self.p"
+      out=$(cd "$scratch/work" && PATH="$prefix/bin:/usr/bin:/bin" glimmet self.p 2>&1 >>self.p)
+      rc=$?
+      [[ $rc -eq 1 && $out == "Error: couldn't open file 'self.p'" ]] ||
+        fail "glimmet self.p >>self.p: return code $rc, output: $out"
+      cmp -s "$scratch/work/frog.p" "$scratch/work/self.p" || fail "glimmet self.p >>self.p changed it"
+      documented glimmet self.p=file
       ;;
     orvane)
       expect orvane 1 "A:>Orvane filename.L filename.TXT"
