@@ -5,7 +5,6 @@
 // the words must be the same paths again; the programs that parse their
 // words with ReadArgs (the viewer, the converter) must read the same paths
 // from them.
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,30 +20,17 @@
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+// The argument text as written that the shell hands the started program
+// beside its words (PLATFORM_ARGUMENTS_VARIABLE): the written arguments, one
+// blank between them, as RunningCommand::Start joins them.
+std::string WrittenText(const platform::ParseResult& parsed) {
+  std::string text;
+  for (std::size_t i = 0; i < parsed.written_arguments.size(); ++i) {
+    if (i > 0)
+      text += ' ';
+    text += parsed.written_arguments[i];
   }
-  return true;
-}
-
-// A path that the shell stand-in hands over without the quotes that made it
-// a value, so that ReadArgs takes it for a keyword or a quoted item: a
-// keyword of the template ("P"), a keyword and "=" ("p=x"), or a name in
-// double quotes. Reported; skipped until the quoting reaches ReadArgs.
-bool LosesItsQuoting(std::string_view path, std::initializer_list<std::string_view> keywords) {
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
-    return true;
-  const std::string_view name = path.substr(0, path.find('='));
-  for (std::string_view keyword : keywords) {
-    if (EqualNoCase(name, keyword))
-      return true;
-  }
-  return false;
+  return text;
 }
 
 struct Template {
@@ -103,21 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!parsed.command.output);
   }
 
-  // The programs that read their words with ReadArgs read the same paths.
+  // The programs that read their words with ReadArgs, given the words and
+  // the text as written as the shell gives them, read the same paths: a
+  // quoted path stays a value even when it equals a keyword ("P").
   const std::vector<std::string>& argv = parsed.command.arguments;
+  FUZZ_CHECK(parsed.written_arguments.size() == argv.size());
+  platform::SetWrittenArguments(WrittenText(parsed));
   if (!t.two_paths) {
-    if (LosesItsQuoting(first, {"FILE", "FONTNAME", "FONTSIZE"}))
-      return 0;
     const auto viewer = platform::ParseViewerArguments(argv, nullptr, nullptr);
     FUZZ_CHECK(std::holds_alternative<platform::ViewerArguments>(viewer));
     const auto& arguments = std::get<platform::ViewerArguments>(viewer);
     FUZZ_CHECK(arguments.file == first);
     FUZZ_CHECK(arguments.font == platform::ViewerFont::kSpectrum && arguments.font_size == 8);
   } else if (std::string_view(t.command) == "Tamsel") {
-    for (const std::string& path : {first, second}) {
-      if (LosesItsQuoting(path, {"INFILE", "OUTFILE", "P", "81", "CHECKSUM"}))
-        return 0;
-    }
     platform::SetProgramArguments(argv);
     platform::LONG slots[kSlotCount] = {};
     platform::RDArgs* args = platform::ReadArgs(TAMSEL_TEMPLATE, slots, nullptr);
@@ -128,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((slots[kSlot81] != 0) == (t.words_after[0] == "81"));
     FUZZ_CHECK(slots[kSlotChecksum] == 0);
     platform::FreeArgs(args);
-    platform::SetProgramArguments({});
   }
+  platform::SetWrittenArguments(std::nullopt);
+  platform::SetProgramArguments({});
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "caddywick/caddywick.h"
 #include "fuzz/faults/fault_helpers.h"
+#include "platform/dos/dos.h"
 #include "platform/shell/command_line.h"
 #include "tamsel/run.h"
 #include "testing/examples.h"
@@ -42,10 +43,17 @@ void ConvertThroughTheShell(const std::string& name) {
   const platform::ParseResult parsed = platform::ParseCommandLine(*line);
   ASSERT_TRUE(parsed.ok()) << *line;
   EXPECT_EQ(parsed.command.command, "Tamsel");
+  // The words, and the text as written beside them, as the shell hands them
+  // to the program it starts (one blank between the written arguments).
+  std::string written;
+  for (const std::string& argument : parsed.written_arguments)
+    written += (written.empty() ? "" : " ") + argument;
+  platform::SetWrittenArguments(written);
   zxtest::MemoryInput in("");
   zxtest::MemoryOutput console;
   EXPECT_EQ(RunTamsel(parsed.command.arguments, in.get(), console.get()), TAMSEL_OK)
       << console.Text();
+  platform::SetWrittenArguments(std::nullopt);
   EXPECT_EQ(zxtest::ReadFile("out.81").value_or("<none>"), frog);
   EXPECT_EQ(zxtest::ReadFile(name).value_or("<none>"), frog + "\x0B");
 }
@@ -62,10 +70,10 @@ TEST(RoundTripFaults, OddNamesReachTamsel) {
   }
 }
 
-// Open: the shell hands tamsel the words without the quotes that made them
-// values, and tamsel's ReadArgs then reads these names as keywords (see
-// docs/reliability.md, finding 2). Enable once the quoting reaches ReadArgs.
-TEST(RoundTripFaults, DISABLED_NamesThatAreKeywordsReachTamsel) {
+// The words alone have lost the quotes that made these names values; with
+// the text as written beside them they stay names (once read as keywords:
+// docs/reliability.md, finding 2).
+TEST(RoundTripFaults, NamesThatAreKeywordsReachTamsel) {
   for (const std::string name : {"P", "81", "checksum", "Infile", "p=x.p", "\"quoted\""}) {
     SCOPED_TRACE(name);
     ConvertThroughTheShell(name);
