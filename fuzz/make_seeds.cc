@@ -193,7 +193,8 @@ std::vector<std::string> ViewerDictionary() {
 
 // Template and words: the first byte picks where the words come from (0 the
 // program's argument words, split at NUL bytes; 1 a caller's line; 2 the
-// line typed at the "?" prompt), then the template up to a line feed.
+// line typed at the "?" prompt; 3 the text as written, a NUL byte, then the
+// words), then the template up to a line feed.
 std::vector<Seed> ReadArgsSeeds() {
   using zxtest::BytesOf;
   using namespace std::string_literals;
@@ -208,6 +209,8 @@ std::vector<Seed> ReadArgsSeeds() {
       {"multi", BytesOf("\x01"s + "FROM/M/A,TO/A,ALL/S,REST/F\nA B C D ALL REST=x y")},
       {"numbers", BytesOf("\x00"s + "N/N/M,K/K/N\n-1\0+42\0K=9223372036854775807"s)},
       {"help", BytesOf("\x00"s + tamsel + "?"s)},
+      {"written", BytesOf("\x03"s + tamsel + "\"P\" \"out.81\" P\0P\0out.81\0P"s)},
+      {"written-mismatch", BytesOf("\x03"s + tamsel + "\"a\" b\0P\0b"s)},
   };
 }
 

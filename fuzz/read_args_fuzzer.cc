@@ -1,8 +1,9 @@
 // ReadArgs, the template parser of the DOS stand-in, with the template and
 // the command line both taken from the fuzz bytes: the first byte picks the
 // source of the words (the program's argument words, a caller's source line,
-// or the line read at the "?" prompt), the bytes up to the first line feed
-// are the template, the rest is the command line.
+// the line read at the "?" prompt, or argument words with the text as
+// written beside them), the bytes up to the first line feed are the
+// template, the rest is the command line.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -70,7 +71,7 @@ std::size_t Touch(const Slot& slot, LONG value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
-  const int mode = data[0] % 3;
+  const int mode = data[0] % 4;
   const std::string rest = zxfuzz::AsString(data + 1, size - 1);
   const std::size_t line_end = rest.find('\n');
   // The template is a C string: it ends at its first NUL byte.
@@ -87,15 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zxtest::MemoryOutput prompt_out;
   platform::RDArgs caller;
   platform::RDArgs* given = nullptr;
-  if (mode == 0) {
+  if (mode == 0 || mode == 3) {
     // Argument words as main receives them: split at NUL bytes, which no
-    // argument word can hold.
+    // argument word can hold. With mode 3 the first of them is the argument
+    // text as written that the shell hands over beside the words.
     std::vector<std::string> words;
     std::size_t from = 0;
     while (from <= command.size() && !command.empty()) {
       const std::size_t to = std::min(command.find('\0', from), command.size());
       words.push_back(command.substr(from, to - from));
       from = to + 1;
+    }
+    if (mode == 3 && !words.empty()) {
+      platform::SetWrittenArguments(words.front());
+      words.erase(words.begin());
     }
     platform::SetProgramArguments(words);
   } else if (mode == 1) {
@@ -119,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)touched;
   }
   platform::FreeArgs(result);
+  platform::SetWrittenArguments(std::nullopt);
   platform::SetProgramArguments({});
   return 0;
 }
