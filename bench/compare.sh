@@ -14,20 +14,23 @@
 # Every command runs without a shell, as a user starts it: the programs'
 # banners go to /dev/null, their output into a file; cat writes its copy into
 # a file too (`cat IN > OUT`, with the redirection done by hyperfine). Each
-# program and its baseline are timed in alternating rounds; a figure is the
-# median over the rounds of each round's median.
+# program and its baseline are timed in alternating rounds. The times shown
+# are medians over the rounds of each round's median, the ratio is the median
+# of the rounds' ratios (the figure the target is checked against), and the
+# fastest single runs and their ratio are shown beside them: on a busy machine
+# the fastest runs are the steadier figure of the start-up floor.
 #
-# ROUNDS (default 5) and RUNS (runs per round of the small programs, default
-# 40) can be set in the environment; BIG_RUNS (default 1) for the 1 GiB and
-# 256 MiB rows.
+# The environment can set ROUNDS and RUNS (rounds, and runs in a round, of the
+# listers; default 15 and 20) and BIG_ROUNDS (rounds of the 1 GiB and 256 MiB
+# rows, one run each after one warm-up run; default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 bin=$build/bin
 tools=$build/tools
-ROUNDS=${ROUNDS:-5}
-RUNS=${RUNS:-40}
-BIG_RUNS=${BIG_RUNS:-1}
+ROUNDS=${ROUNDS:-15}
+RUNS=${RUNS:-20}
+BIG_ROUNDS=${BIG_ROUNDS:-5}
 for need in hyperfine /usr/bin/time; do
   command -v "$need" >/dev/null || { echo "compare.sh: $need is missing" >&2; exit 1; }
 done
@@ -35,6 +38,11 @@ done
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/zx-bench-XXXXXX")
 trap 'rm -rf "$data"' EXIT
+# hyperfine splits a command at blanks.
+if [[ "$data$PWD/$bin" == *[[:space:]]* ]]; then
+  echo "compare.sh: the scratch and build folders must have names without blanks" >&2
+  exit 1
+fi
 have() { [[ -x $bin/$1 ]]; }
 
 # --- the data --------------------------------------------------------------
@@ -55,35 +63,39 @@ done
 median() {
   printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-# once RUNS OUTPUT COMMAND...: the median seconds of RUNS runs of COMMAND
-# (no shell), its standard output into OUTPUT; empty when a run fails.
+# once RUNS OUTPUT COMMAND...: "median minimum" seconds of RUNS runs of
+# COMMAND (no shell), its standard output into OUTPUT; empty when a run fails.
 once() {
   local runs=$1 output=$2
   shift 2
-  if hyperfine -N --style none --warmup 1 --runs "$runs" --output "$output" \
+  local warmup=$((runs > 1 ? 3 : 1))
+  if hyperfine -N --style none --warmup "$warmup" --runs "$runs" --output "$output" \
       --export-csv "$data/t.csv" -- "$*" >/dev/null 2>"$data/hyperfine.err"; then
-    awk -F, 'NR == 2 {print $4}' "$data/t.csv"
+    awk -F, 'NR == 2 {print $4, $7}' "$data/t.csv"
   fi
 }
-# row NAME RUNS TARGET "COMMAND" OUTPUT "BASELINE" BASELINE_OUTPUT
+# row NAME ROUNDS RUNS TARGET "COMMAND" OUTPUT "BASELINE" BASELINE_OUTPUT
+# The ratio is the median of the rounds' ratios: a program and its baseline
+# timed next to each other see the same load on the machine.
 row() {
-  local name=$1 runs=$2 target=$3 command=$4 output=$5 baseline=$6 baseline_output=$7
-  local -a ts=() bs=()
+  local name=$1 rounds=$2 runs=$3 target=$4 command=$5 output=$6 baseline=$7 baseline_output=$8
+  local -a ts=() bs=() rs=() tmins=() bmins=()
   local t b round
-  for ((round = 0; round < ROUNDS; ++round)); do
+  for ((round = 0; round < rounds; ++round)); do
     t=$(once "$runs" "$output" "$command")
     b=$(once "$runs" "$baseline_output" "$baseline")
     if [[ -z $t || -z $b ]]; then
       printf '%-34s failed: %s\n' "$name" "$(tail -n 1 "$data/hyperfine.err")"
       return
     fi
-    ts+=("$t") bs+=("$b")
+    ts+=("${t% *}") bs+=("${b% *}") tmins+=("${t#* }") bmins+=("${b#* }")
+    rs+=("$(awk -v t="${t% *}" -v b="${b% *}" 'BEGIN {print t / b}')")
   done
-  t=$(median "${ts[@]}")
-  b=$(median "${bs[@]}")
-  awk -v n="$name" -v t="$t" -v b="$b" -v g="$target" 'BEGIN {
-    r = t / b
-    printf "%-34s %10.2f %10.2f %7.2f %7.1f  %s\n", n, t * 1000, b * 1000, r, g, (r <= g) ? "met" : "MISSED"
+  awk -v n="$name" -v t="$(median "${ts[@]}")" -v b="$(median "${bs[@]}")" -v r="$(median "${rs[@]}")" \
+    -v tm="$(printf '%s\n' "${tmins[@]}" | sort -g | head -n 1)" \
+    -v bm="$(printf '%s\n' "${bmins[@]}" | sort -g | head -n 1)" -v g="$target" 'BEGIN {
+    printf "%-34s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f %7.1f  %s\n", n, t * 1000, b * 1000, r,
+      tm * 1000, bm * 1000, tm / bm, g, (r <= g) ? "met" : "MISSED"
   }'
 }
 
@@ -91,29 +103,31 @@ cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo "Machine: $(nproc) CPUs ($cpu), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
   "$(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-printf '%-34s %10s %10s %7s %7s\n' "program (input) / baseline" "ms" "base ms" "ratio" "target"
+printf '%-34s %9s %9s %7s %9s %9s %7s %7s\n' "program (input) / baseline" "median" "baseline" "ratio" \
+  "fastest" "baseline" "ratio" "target"
+printf '%-34s %9s %9s %7s %9s %9s\n' "" "ms" "ms" "" "ms" "ms"
 if have tamsel; then
-  row "tamsel .81 -> .P (1 GiB) / cat" "$BIG_RUNS" 2.0 \
+  row "tamsel .81 -> .P (1 GiB) / cat" "$BIG_ROUNDS" 1 2.0 \
     "$bin/tamsel $data/big.81 $data/out.p 81" /dev/null "cat $data/big.81" "$data/copy"
-  row "tamsel .P -> .81 (1 GiB) / cp" "$BIG_RUNS" 1.5 \
+  row "tamsel .P -> .81 (1 GiB) / cp" "$BIG_ROUNDS" 1 1.5 \
     "$bin/tamsel $data/big.p $data/out.81 P" /dev/null "cp $data/big.p $data/copy" /dev/null
   rm -f "$data/out.p" "$data/out.81" "$data/copy"
 fi
 if have orvane; then
-  row "orvane (256 MiB) / cat" "$BIG_RUNS" 3.0 \
+  row "orvane (256 MiB) / cat" "$BIG_ROUNDS" 1 3.0 \
     "$bin/orvane $data/big.l $data/out.txt" /dev/null "cat $data/big.l" "$data/copy"
   rm -f "$data/out.txt" "$data/copy"
 fi
 if have quenby; then
-  row "quenby (full ZX81 program) / cat" "$RUNS" 1.3 \
+  row "quenby (full ZX81 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
     "$bin/quenby $data/full81.p $data/out.txt" /dev/null "cat $data/full81.p" "$data/copy"
 fi
 if have glimmet; then
-  row "glimmet (full ZX81 program) / cat" "$RUNS" 1.3 \
+  row "glimmet (full ZX81 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
     "$bin/glimmet $data/full81.p" "$data/out.txt" "cat $data/full81.p" "$data/copy"
 fi
 if have varrick; then
-  row "varrick (full ZX80 program) / cat" "$RUNS" 1.3 \
+  row "varrick (full ZX80 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
     "$bin/varrick $data/full80.o $data/out.txt" /dev/null "cat $data/full80.o" "$data/copy"
 fi
 
