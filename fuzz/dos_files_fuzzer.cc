@@ -1,6 +1,6 @@
 // The DOS stand-in's buffered files, through which tamsel reads and writes:
-// a file of any length made from the fuzz bytes (up to 3 MiB, across several
-// of the buffer blocks) is read back with a mix of FGetC, Read and FileReader
+// a file of any length made from the fuzz bytes (up to four buffer blocks, across
+// their edges) is read back with a mix of FGetC, Read and FileReader
 // runs, and written with a mix of FPutC, Write and FileWriter runs, the mix
 // and the counts drawn from the fuzz bytes. Every byte must come back in
 // order, the end must be reported once and as the end (IoErr 0), and the
@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 12)
     return 0;
   const bool big = (data[0] & 0x80) != 0;
-  const std::size_t length =
-      big ? (std::size_t{data[1]} << 14 | std::size_t{data[2]} << 6) % (3u << 20)
-          : (std::size_t{data[1]} << 8 | data[2]);
+  const std::size_t length = big ? (std::size_t{data[1]} << 14 | std::size_t{data[2]} << 6) %
+                                       (4 * platform::FILE_BUFFER_SIZE)
+                                 : (std::size_t{data[1]} << 8 | data[2]);
   std::uint64_t seed = 0;
   for (int i = 3; i < 11; ++i)
     seed = seed << 8 | data[i];
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string content(length, '\0');
   for (std::size_t i = 0; i < length; ++i)
     content[i] = pattern[i % pattern.size()];
-  const std::size_t largest = big ? (5u << 19) : 4096;
+  // Reads and writes of a block and more go straight to the file.
+  const std::size_t largest = big ? 2 * platform::FILE_BUFFER_SIZE : 4096;
 
   static MemoryFile* source = new MemoryFile;
   static MemoryFile* target = new MemoryFile;

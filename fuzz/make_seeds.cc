@@ -257,7 +257,7 @@ std::vector<Seed> TamselSeeds() {
 }
 
 // Files for the DOS layer: bit 7 of the first byte asks for a large file
-// (then the next two bytes give its length in 64-byte steps, up to 3 MiB),
+// (then the next two bytes give its length in 64-byte steps, up to four buffer blocks),
 // else the next two bytes give it in bytes; eight bytes seed the mix of
 // calls; the rest is the pattern the file repeats.
 std::vector<Seed> DosFilesSeeds() {
