@@ -159,7 +159,7 @@ fi
 # folder, with T: in the scratch runtime folder. Sets out and rc.
 run() {
   out=$(cd "$scratch/work" &&
-        env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C PATH="$prefix/bin:/usr/bin:/bin" \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u ZXTOOLS_ARGUMENTS LC_ALL=C PATH="$prefix/bin:/usr/bin:/bin" \
           XDG_RUNTIME_DIR="$scratch/runtime" timeout 30 "$@" </dev/null 2>&1)
   rc=$?
 }
