@@ -268,6 +268,11 @@ std::vector<Seed> DosFilesSeeds() {
       {"one-block", Concat({{0x80, 64, 0, 1, 1, 2, 3, 5, 8, 13, 21}, zxtest::FrogProgram()})},
       {"past-one-block", Concat({{0x80, 64, 1, 2, 7, 1, 8, 2, 8, 1, 8}, {0xFF, 0x00, 0x76}})},
       {"three-blocks", Concat({{0x80, 191, 255, 3, 1, 4, 1, 5, 9, 2, 6}, {0x0B}})},
+      // A Read of 0 bytes into no buffer, with bytes buffered: once handed
+      // the null pointer to memcpy.
+      {"read-nothing-into-null",
+       {0x00, 0x01, 0x00, 0x09, 0x08, 0x07, 0x06, 0x66, 0xCA, 0x6F, 0x05, 0x04, 0x67, 0x00, 0x15,
+        0x04, 0x03, 0x08, 0x07}},
   };
 }
 

@@ -253,6 +253,7 @@ LONG Close(BPTR file);
 
 // Reads up to `length` bytes into `buffer`; fewer only at the end of the
 // file. Returns the count read (0 at the end), or -1 on an error (IoErr set).
+// A length of 0 reads nothing and returns 0 (`buffer` may then be null).
 LONG Read(BPTR file, void* buffer, LONG length);
 
 // Writes `length` bytes from `buffer` (through the handle's buffer when they

@@ -252,6 +252,9 @@ LONG Read(BPTR file, void* buffer, LONG length) {
     SetIoErr(ERROR_ACTION_NOT_KNOWN);
     return -1;
   }
+  // Nothing to read: the buffer may be null, and is never touched.
+  if (length == 0)
+    return 0;
   unsigned char* to = static_cast<unsigned char*>(buffer);
   std::size_t wanted = static_cast<std::size_t>(length);
   std::size_t done = 0;
