@@ -63,27 +63,33 @@ done
 median() {
   printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-# once RUNS OUTPUT COMMAND...: "median minimum" seconds of RUNS runs of
-# COMMAND (no shell), its standard output into OUTPUT; empty when a run fails.
+# once RUNS OUTPUT WRITTEN COMMAND...: "median minimum" seconds of RUNS runs
+# of COMMAND (no shell), its standard output into OUTPUT; empty when a run
+# fails. The file WRITTEN (the command's output file) is removed before each
+# run, untimed: hyperfine opens OUTPUT before its clock starts, so a program
+# that truncates its own old output would pay for what cat is spared.
 once() {
-  local runs=$1 output=$2
-  shift 2
+  local runs=$1 output=$2 written=$3
+  shift 3
   local warmup=$((runs > 1 ? 3 : 1))
   if hyperfine -N --style none --warmup "$warmup" --runs "$runs" --output "$output" \
-      --export-csv "$data/t.csv" -- "$*" >/dev/null 2>"$data/hyperfine.err"; then
+      --prepare "rm -f $written" --export-csv "$data/t.csv" -- "$*" \
+      >/dev/null 2>"$data/hyperfine.err"; then
     awk -F, 'NR == 2 {print $4, $7}' "$data/t.csv"
   fi
 }
-# row NAME ROUNDS RUNS TARGET "COMMAND" OUTPUT "BASELINE" BASELINE_OUTPUT
+# row NAME ROUNDS RUNS TARGET "COMMAND" OUTPUT WRITTEN "BASELINE" BASELINE_OUTPUT
+#   BASELINE_WRITTEN (see once)
 # The ratio is the median of the rounds' ratios: a program and its baseline
 # timed next to each other see the same load on the machine.
 row() {
-  local name=$1 rounds=$2 runs=$3 target=$4 command=$5 output=$6 baseline=$7 baseline_output=$8
+  local name=$1 rounds=$2 runs=$3 target=$4 command=$5 output=$6 written=$7
+  local baseline=$8 baseline_output=$9 baseline_written=${10}
   local -a ts=() bs=() rs=() tmins=() bmins=()
   local t b round
   for ((round = 0; round < rounds; ++round)); do
-    t=$(once "$runs" "$output" "$command")
-    b=$(once "$runs" "$baseline_output" "$baseline")
+    t=$(once "$runs" "$output" "$written" "$command")
+    b=$(once "$runs" "$baseline_output" "$baseline_written" "$baseline")
     if [[ -z $t || -z $b ]]; then
       printf '%-34s failed: %s\n' "$name" "$(tail -n 1 "$data/hyperfine.err")"
       return
@@ -108,27 +114,33 @@ printf '%-34s %9s %9s %7s %9s %9s %7s %7s\n' "program (input) / baseline" "media
 printf '%-34s %9s %9s %7s %9s %9s\n' "" "ms" "ms" "" "ms" "ms"
 if have tamsel; then
   row "tamsel .81 -> .P (1 GiB) / cat" "$BIG_ROUNDS" 1 2.0 \
-    "$bin/tamsel $data/big.81 $data/out.p 81" /dev/null "cat $data/big.81" "$data/copy"
+    "$bin/tamsel $data/big.81 $data/out.p 81" /dev/null "$data/out.p" \
+    "cat $data/big.81" "$data/copy" "$data/copy"
   row "tamsel .P -> .81 (1 GiB) / cp" "$BIG_ROUNDS" 1 1.5 \
-    "$bin/tamsel $data/big.p $data/out.81 P" /dev/null "cp $data/big.p $data/copy" /dev/null
+    "$bin/tamsel $data/big.p $data/out.81 P" /dev/null "$data/out.81" \
+    "cp $data/big.p $data/copy" /dev/null "$data/copy"
   rm -f "$data/out.p" "$data/out.81" "$data/copy"
 fi
 if have orvane; then
   row "orvane (256 MiB) / cat" "$BIG_ROUNDS" 1 3.0 \
-    "$bin/orvane $data/big.l $data/out.txt" /dev/null "cat $data/big.l" "$data/copy"
+    "$bin/orvane $data/big.l $data/out.txt" /dev/null "$data/out.txt" \
+    "cat $data/big.l" "$data/copy" "$data/copy"
   rm -f "$data/out.txt" "$data/copy"
 fi
 if have quenby; then
   row "quenby (full ZX81 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
-    "$bin/quenby $data/full81.p $data/out.txt" /dev/null "cat $data/full81.p" "$data/copy"
+    "$bin/quenby $data/full81.p $data/out.txt" /dev/null "$data/out.txt" \
+    "cat $data/full81.p" "$data/copy" "$data/copy"
 fi
 if have glimmet; then
   row "glimmet (full ZX81 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
-    "$bin/glimmet $data/full81.p" "$data/out.txt" "cat $data/full81.p" "$data/copy"
+    "$bin/glimmet $data/full81.p" "$data/out.txt" "$data/out.txt" \
+    "cat $data/full81.p" "$data/copy" "$data/copy"
 fi
 if have varrick; then
   row "varrick (full ZX80 program) / cat" "$ROUNDS" "$RUNS" 1.3 \
-    "$bin/varrick $data/full80.o $data/out.txt" /dev/null "cat $data/full80.o" "$data/copy"
+    "$bin/varrick $data/full80.o $data/out.txt" /dev/null "$data/out.txt" \
+    "cat $data/full80.o" "$data/copy" "$data/copy"
 fi
 
 # --- peak memory -----------------------------------------------------------
