@@ -14,7 +14,9 @@
 # Every command runs without a shell, as a user starts it: the programs'
 # banners go to /dev/null, their output into a file; cat writes its copy into
 # a file too (`cat IN > OUT`, with the redirection done by hyperfine). Each
-# program and its baseline are timed in alternating rounds. The times shown
+# command's old output is removed before each run, untimed, so every command
+# writes a new file. Each program and its baseline are timed in alternating
+# rounds. The times shown
 # are medians over the rounds of each round's median, the ratio is the median
 # of the rounds' ratios (the figure the target is checked against), and the
 # fastest single runs and their ratio are shown beside them: on a busy machine
