@@ -27,9 +27,9 @@ TEST(FuzzSeeds, EverySeedPassesTheHarness) {
   for (const auto& seed : seeds) {
     SCOPED_TRACE(seed.string());
     const std::string bytes = zxtest::ReadFile(seed.string()).value();
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                     bytes.size()),
-              0);
+    EXPECT_EQ(
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        0);
   }
 }
 
