@@ -1,5 +1,6 @@
 #include "orvane/conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -219,6 +220,58 @@ bool HaveSsse3() {
   static const bool have = __builtin_cpu_supports("ssse3");
   return have;
 }
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// The one-byte text of every code from 0 to 63 that has one, by the high two
+// bits of the six (one table of 16 each); 0 for the codes whose text is
+// longer. Every one-byte text is a printable character, never 0, so a 0 from
+// the look-up marks a code the vector path leaves to the byte-wise one.
+struct ShortTexts {
+  alignas(16) std::uint8_t text[4][16];
+};
+
+const ShortTexts& ShortTextTable() {
+  static const ShortTexts table = [] {
+    ShortTexts t{};
+    for (unsigned code = 0; code < ORVANE_CHAR_COUNT; ++code) {
+      const std::string_view text = OrvaneCharText[code];
+      t.text[code >> 4][code & 15] = text.size() == 1 ? static_cast<std::uint8_t>(text[0]) : 0;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The one-byte texts of 16 codes; 0 for every code without one (a longer
+// text, a line code, a code that writes nothing).
+__attribute__((target("ssse3"))) inline __m128i ShortTexts16(__m128i bytes,
+                                                             const __m128i table[4]) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  __m128i texts = _mm_setzero_si128();
+  for (int row = 0; row < 4; ++row) {
+    const __m128i in_row = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(row)));
+    texts = _mm_or_si128(texts, _mm_and_si128(in_row, _mm_shuffle_epi8(table[row], low)));
+  }
+  return texts;
+}
+
+__attribute__((target("avx2"))) inline __m256i ShortTexts32(__m256i bytes, const __m256i table[4]) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(bytes, nibble);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+  __m256i texts = _mm256_setzero_si256();
+  for (int row = 0; row < 4; ++row) {
+    const __m256i in_row = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(row)));
+    texts = _mm256_or_si256(texts, _mm256_and_si256(in_row, _mm256_shuffle_epi8(table[row], low)));
+  }
+  return texts;
+}
 #endif
 
 // Whether dropping pays: a sample from the front of the piece holds at least
@@ -251,39 +304,57 @@ std::size_t OrvaneConverter::Convert(const std::uint8_t* in, std::size_t size, c
   return ConvertAll(kept_.data(), kept, out);
 }
 
-std::size_t OrvaneConverter::ConvertAll(const std::uint8_t* in, std::size_t size, char* out) {
+namespace {
+
+// Two bytes at a time from the table of pairs while neither is 118 or 130 and
+// both lie before `end`.
+inline void PairSteps(const Packed* pairs, const std::uint8_t* in, std::size_t end, std::size_t& i,
+                      char*& out) {
+  while (i + 1 < end) {
+    std::uint16_t index;
+    std::memcpy(&index, in + i, sizeof index);
+    const Packed pair = pairs[index];
+    if (IsLineCode(pair))
+      return;
+    out = Put(out, pair);
+    i += 2;
+  }
+}
+
+// The first byte of a line after a line end, from in[i] on: 118 keeps the
+// blanks pending, 130 drops them, any other byte brings them (it is left for
+// the caller). Returns whether the blanks are still pending at the end of the
+// input.
+inline bool LineStart(const std::uint8_t* in, std::size_t size, std::size_t& i, char*& out) {
+  while (i < size && in[i] == ORVANE_NEWLINE) {
+    *out++ = '\n';
+    ++i;
+  }
+  if (i == size)
+    return true;
+  if (in[i] == ORVANE_NO_INDENT) {
+    ++i;
+  } else {
+    std::memcpy(out, "        ", 8);  // the blanks and two bytes of scratch
+    out += ORVANE_INDENT.size();
+  }
+  return false;
+}
+
+// Converts `size` kept codes from `in` into `out`, byte by byte; `pending` is
+// the indent-pending flag, in and out.
+std::size_t ConvertPortable(const std::uint8_t* in, std::size_t size, char* out, bool& pending) {
   const std::array<Packed, 256>& singles = Singles();
   const Packed* const pairs = Pairs().data();
   char* const start = out;
   std::size_t i = 0;
-  bool pending = indent_pending_;
   for (;;) {
-    // The first byte of a line after a line end: 118 keeps the blanks
-    // pending, 130 drops them, any other byte brings them.
-    while (pending && i < size) {
-      const std::uint8_t code = in[i];
-      if (code == ORVANE_NEWLINE) {
-        *out++ = '\n';
-        ++i;
-      } else if (code == ORVANE_NO_INDENT) {
-        pending = false;
-        ++i;
-      } else {
-        std::memcpy(out, ORVANE_INDENT.data(), ORVANE_INDENT.size());
-        out += ORVANE_INDENT.size();
-        pending = false;
-      }
-    }
-    // The rest of a line, two bytes at a time while neither is 118 or 130.
-    while (i + 1 < size) {
-      std::uint16_t index;
-      std::memcpy(&index, in + i, sizeof index);
-      const Packed pair = pairs[index];
-      if (IsLineCode(pair))
+    if (pending) {
+      pending = LineStart(in, size, i, out);
+      if (pending)
         break;
-      out = Put(out, pair);
-      i += 2;
     }
+    PairSteps(pairs, in, size, i, out);
     if (i == size)
       break;
     // One byte: a text, or a line code.
@@ -296,8 +367,155 @@ std::size_t OrvaneConverter::ConvertAll(const std::uint8_t* in, std::size_t size
       pending = true;
     }
   }
-  indent_pending_ = pending;
   return static_cast<std::size_t>(out - start);
+}
+
+// Codes the pair table takes after a three-byte text before the vector steps
+// are tried again: graphics tend to come in clusters.
+constexpr std::size_t kPairStretch = 32;
+
+// The code at in[i], one without a one-byte text, and what it starts: a line
+// end and the next line's start, or a stretch of codes from the pair table
+// after a three-byte text. Returns whether the blanks are pending at the end
+// of the input.
+inline bool OtherCode(const Packed* pairs, const std::uint8_t* in, std::size_t size, std::size_t& i,
+                      char*& out) {
+  const std::uint8_t code = in[i++];
+  if (code == ORVANE_NEWLINE) {
+    *out++ = '\n';
+    return LineStart(in, size, i, out);
+  }
+  if (code < ORVANE_CHAR_COUNT) {
+    out = Put(out, Singles()[code]);
+    PairSteps(pairs, in, std::min(size, i + kPairStretch), i, out);
+  }
+  return false;  // 130 and the codes from 64 up write nothing
+}
+
+#if ORVANE_HAVE_SSSE3
+// Sixteen codes a step: their one-byte texts looked up by byte shuffles and
+// stored whole; the step keeps the texts up to the first code without one.
+// The store may reach 16 bytes past what is kept, never more than the codes
+// not yet converted could write.
+__attribute__((target("ssse3"))) std::size_t ConvertSsse3(const std::uint8_t* in, std::size_t size,
+                                                          char* out, bool& pending) {
+  const ShortTexts& t = ShortTextTable();
+  const Packed* const pairs = Pairs().data();
+  __m128i table[4];
+  for (int row = 0; row < 4; ++row)
+    table[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.text[row]));
+  char* const start = out;
+  std::size_t i = 0;
+  if (pending && LineStart(in, size, i, out))
+    return static_cast<std::size_t>(out - start);
+  pending = false;
+  while (i + 16 <= size) {
+    const __m128i texts =
+        ShortTexts16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), table);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), texts);
+    const unsigned others =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(texts, _mm_setzero_si128())));
+    if (others == 0) {
+      i += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned n = static_cast<unsigned>(std::countr_zero(others));
+    i += n;
+    out += n;
+    if (OtherCode(pairs, in, size, i, out)) {
+      pending = true;
+      return static_cast<std::size_t>(out - start);
+    }
+  }
+  out += ConvertPortable(in + i, size - i, out, pending);
+  return static_cast<std::size_t>(out - start);
+}
+
+// The same, 32 codes a step.
+__attribute__((target("avx2"))) std::size_t ConvertAvx2(const std::uint8_t* in, std::size_t size,
+                                                        char* out, bool& pending) {
+  const ShortTexts& t = ShortTextTable();
+  const Packed* const pairs = Pairs().data();
+  __m256i table[4];
+  for (int row = 0; row < 4; ++row)
+    table[row] =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.text[row])));
+  char* const start = out;
+  std::size_t i = 0;
+  if (pending && LineStart(in, size, i, out))
+    return static_cast<std::size_t>(out - start);
+  pending = false;
+  while (i + 32 <= size) {
+    const __m256i texts =
+        ShortTexts32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), table);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texts);
+    const unsigned others = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(texts, _mm256_setzero_si256())));
+    if (others == 0) {
+      i += 32;
+      out += 32;
+      continue;
+    }
+    const unsigned n = static_cast<unsigned>(std::countr_zero(others));
+    i += n;
+    out += n;
+    if (OtherCode(pairs, in, size, i, out)) {
+      pending = true;
+      return static_cast<std::size_t>(out - start);
+    }
+  }
+  out += ConvertPortable(in + i, size - i, out, pending);
+  return static_cast<std::size_t>(out - start);
+}
+#endif
+
+#if ORVANE_HAVE_SSSE3
+// Whether the vector steps pay: in a sample from the front of the piece, at
+// most one code in 16 is one that breaks a run of one-byte texts, not
+// counting the line ends, which come once a line anyway. Only the speed
+// depends on the answer.
+bool RunsPay(const std::uint8_t* in, std::size_t size) {
+  const std::size_t sample = size < 2048 ? size : 2048;
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < sample; ++i) {
+    const std::uint8_t code = in[i];
+    breaks += code != ORVANE_NEWLINE && code != 0 && (code < 11 || code >= ORVANE_CHAR_COUNT);
+  }
+  return breaks * 16 <= sample;
+}
+#endif
+
+}  // namespace
+
+bool OrvanePathSupported(OrvanePath path) {
+  switch (path) {
+    case OrvanePath::kBest:
+    case OrvanePath::kPortable:
+      return true;
+#if ORVANE_HAVE_SSSE3
+    case OrvanePath::kSsse3:
+      return HaveSsse3();
+    case OrvanePath::kAvx2:
+      return HaveAvx2();
+#else
+    case OrvanePath::kSsse3:
+    case OrvanePath::kAvx2:
+      return false;
+#endif
+  }
+  return false;
+}
+
+std::size_t OrvaneConverter::ConvertAll(const std::uint8_t* in, std::size_t size, char* out) {
+#if ORVANE_HAVE_SSSE3
+  const bool best = path_ == OrvanePath::kBest && RunsPay(in, size);
+  if (path_ == OrvanePath::kAvx2 || (best && HaveAvx2()))
+    return ConvertAvx2(in, size, out, indent_pending_);
+  if (path_ == OrvanePath::kSsse3 || (best && HaveSsse3()))
+    return ConvertSsse3(in, size, out, indent_pending_);
+#endif
+  return ConvertPortable(in, size, out, indent_pending_);
 }
 
 void OrvaneConverter::Convert(std::string_view in, std::string& out) {

@@ -50,6 +50,14 @@ inline constexpr std::size_t kDropSlack = 16;
 std::size_t DropSilentOrvaneCodes(const std::uint8_t* in, std::size_t size, bool after_line_end,
                                   std::uint8_t* out);
 
+// The ways the converter can run: byte by byte (two bytes a step from a
+// table), or with runs of one-byte texts done 16 (SSSE3) or 32 (AVX2) codes
+// a step; kBest picks the widest the processor has. All give the same text.
+enum class OrvanePath { kBest, kPortable, kSsse3, kAvx2 };
+
+// Whether this processor (and build) can run `path`.
+bool OrvanePathSupported(OrvanePath path);
+
 // The body conversion, one piece of the body after the other. The state is
 // the indent-pending flag: set by an end of line, cleared by the next byte,
 // clear at the start (the first line is never indented). It is the same as
@@ -64,7 +72,11 @@ class OrvaneConverter {
   // `drop_silent`: first drop the codes that write nothing (see
   // DropSilentOrvaneCodes), which makes bodies full of them fast; the text is
   // the same either way.
-  explicit OrvaneConverter(bool drop_silent = true) : drop_silent_(drop_silent) {}
+  // `path`: how to convert (see OrvanePath); a path the processor does not
+  // have falls back to the portable one.
+  explicit OrvaneConverter(bool drop_silent = true, OrvanePath path = OrvanePath::kBest)
+      : drop_silent_(drop_silent),
+        path_(OrvanePathSupported(path) ? path : OrvanePath::kPortable) {}
 
   // Converts `size` body bytes from `in` into `out`, which has room for
   // size * kMaxOutputPerByte + kOutputSlack bytes; returns the number of bytes
@@ -78,6 +90,7 @@ class OrvaneConverter {
   std::size_t ConvertAll(const std::uint8_t* in, std::size_t size, char* out);
 
   bool drop_silent_;
+  OrvanePath path_;
   bool indent_pending_ = false;
   std::vector<std::uint8_t> kept_;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -261,6 +263,131 @@ TEST(OrvaneConverter, DroppingSilentCodesKeepsTheText) {
       plain.Convert(std::string_view(body).substr(at, piece), converted);
     }
     EXPECT_EQ(dropped, converted) << piece;
+  }
+}
+
+// The conversion written down plainly, one code after the other.
+std::string ReferenceText(const std::string& body) {
+  std::string text;
+  bool pending = false;
+  for (char c : body) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (pending) {
+      if (code == 118) {
+        text += '\n';
+        continue;
+      }
+      pending = false;
+      if (code == 130)
+        continue;
+      text += "      ";
+    }
+    if (code == 118) {
+      text += '\n';
+      pending = true;
+    } else if (code < 64) {
+      text += OrvaneCharText[code];
+    }
+  }
+  return text;
+}
+
+// Runs of codes of one class at a time, the runs of one-byte texts long
+// enough to fill several vector steps: blanks and signs, digits and letters,
+// the graphics with three-byte texts, line ends, 130, and the codes that
+// write nothing.
+std::string ClassRuns(std::size_t size, std::uint32_t seed) {
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  std::string bytes;
+  while (bytes.size() < size) {
+    const std::uint32_t kind = next(8);
+    const std::uint32_t length = kind < 3 ? 1 + next(80) : 1 + next(4);
+    for (std::uint32_t k = 0; k < length; ++k) {
+      std::uint32_t code;
+      switch (kind) {
+        case 0:
+        case 1:
+          code = next(4) == 0 ? 0 : 11 + next(53);  // one-byte texts
+          break;
+        case 2:
+          code = next(64);  // any text
+          break;
+        case 3:
+          code = 1 + next(10);  // three-byte texts
+          break;
+        case 4:
+        case 5:
+          code = next(3) == 0 ? 130 : 118;
+          break;
+        default:
+          code = 64 + next(192);  // 118 and 130 among them
+          break;
+      }
+      bytes.push_back(static_cast<char>(code));
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+// Every way of converting gives the plain conversion's text: for each path,
+// with and without the drop of silent codes, the body placed at every
+// alignment and cut into pieces of many lengths (so that runs and line ends
+// straddle the pieces). The output buffer is exactly as large as promised,
+// so a sanitised build catches a write past it.
+TEST(OrvaneConverter, EveryPathGivesThePlainText) {
+  const std::string body = ClassRuns(6000, 11) + NoiseBytes(700, 5) + ClassRuns(300, 3);
+  const std::string expected = ReferenceText(body);
+  for (OrvanePath path :
+       {OrvanePath::kBest, OrvanePath::kPortable, OrvanePath::kSsse3, OrvanePath::kAvx2}) {
+    if (!OrvanePathSupported(path))
+      continue;
+    for (bool drop : {false, true}) {
+      for (std::size_t align = 0; align < 32; ++align) {
+        std::vector<std::uint8_t> in(align + body.size());
+        std::memcpy(in.data() + align, body.data(), body.size());
+        const std::size_t piece = 1 + (align * 37 + (drop ? 5 : 0)) % 97;
+        OrvaneConverter converter(drop, path);
+        std::string text;
+        for (std::size_t at = 0; at < body.size(); at += piece) {
+          const std::size_t n = std::min(piece, body.size() - at);
+          std::vector<char> out(n * OrvaneConverter::kMaxOutputPerByte +
+                                OrvaneConverter::kOutputSlack);
+          text.append(out.data(), converter.Convert(in.data() + align + at, n, out.data()));
+        }
+        ASSERT_EQ(text, expected) << static_cast<int>(path) << " " << drop << " " << align;
+      }
+      OrvaneConverter whole(drop, path);
+      std::string text;
+      whole.Convert(body, text);
+      EXPECT_EQ(text, expected) << static_cast<int>(path) << " " << drop;
+    }
+  }
+}
+
+// A run of one-byte texts that ends at every place of a vector step, ended
+// by each kind of code that breaks it.
+TEST(OrvaneConverter, RunsEndAnywhereInAVectorStep) {
+  for (OrvanePath path : {OrvanePath::kPortable, OrvanePath::kSsse3, OrvanePath::kAvx2}) {
+    if (!OrvanePathSupported(path))
+      continue;
+    for (std::size_t length = 0; length <= 70; ++length) {
+      for (char breaker : {'\x01', '\x0A', '\x40', '\x75', '\x76', '\x82', '\xFF'}) {
+        std::string body;
+        for (std::size_t k = 0; k < length; ++k)
+          body.push_back(static_cast<char>(k % 3 == 0 ? 0 : 11 + k % 53));
+        body += breaker;
+        body += std::string("\x26\x76\x82\x27\x76\x01\x0C", 7);
+        OrvaneConverter converter(false, path);
+        std::string text;
+        converter.Convert(body, text);
+        EXPECT_EQ(text, ReferenceText(body))
+            << static_cast<int>(path) << " " << length << " " << int(breaker);
+      }
+    }
   }
 }
 
