@@ -261,16 +261,18 @@ __attribute__((target("ssse3"))) inline __m128i ShortTexts16(__m128i bytes,
   return texts;
 }
 
+// The same for 32 codes. A byte shuffle looks at the low four bits of each
+// code (and gives 0 for the codes from 128 up); bits 4 and 5, moved to the
+// top of each byte, pick the table; the codes from 64 to 127 are cleared.
 __attribute__((target("avx2"))) inline __m256i ShortTexts32(__m256i bytes, const __m256i table[4]) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i low = _mm256_and_si256(bytes, nibble);
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-  __m256i texts = _mm256_setzero_si256();
-  for (int row = 0; row < 4; ++row) {
-    const __m256i in_row = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(row)));
-    texts = _mm256_or_si256(texts, _mm256_and_si256(in_row, _mm256_shuffle_epi8(table[row], low)));
-  }
-  return texts;
+  const __m256i by_bit4 = _mm256_slli_epi16(bytes, 3);
+  const __m256i by_bit5 = _mm256_slli_epi16(bytes, 2);
+  const __m256i low_half = _mm256_blendv_epi8(_mm256_shuffle_epi8(table[0], bytes),
+                                              _mm256_shuffle_epi8(table[1], bytes), by_bit4);
+  const __m256i high_half = _mm256_blendv_epi8(_mm256_shuffle_epi8(table[2], bytes),
+                                               _mm256_shuffle_epi8(table[3], bytes), by_bit4);
+  const __m256i texts = _mm256_blendv_epi8(low_half, high_half, by_bit5);
+  return _mm256_and_si256(texts, _mm256_cmpgt_epi8(_mm256_set1_epi8(64), bytes));
 }
 #endif
 
