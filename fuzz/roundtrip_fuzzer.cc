@@ -20,19 +20,6 @@
 
 namespace {
 
-// The argument text as written that the shell hands the started program
-// beside its words (PLATFORM_ARGUMENTS_VARIABLE): the written arguments, one
-// blank between them, as RunningCommand::Start joins them.
-std::string WrittenText(const platform::ParseResult& parsed) {
-  std::string text;
-  for (std::size_t i = 0; i < parsed.written_arguments.size(); ++i) {
-    if (i > 0)
-      text += ' ';
-    text += parsed.written_arguments[i];
-  }
-  return text;
-}
-
 struct Template {
   const char* text;
   const char* command;
@@ -94,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // quoted path stays a value even when it equals a keyword ("P").
   const std::vector<std::string>& argv = parsed.command.arguments;
   FUZZ_CHECK(parsed.written_arguments.size() == argv.size());
-  platform::SetWrittenArguments(WrittenText(parsed));
+  platform::SetWrittenArguments(platform::WrittenArgumentText(parsed));
   if (!t.two_paths) {
     const auto viewer = platform::ParseViewerArguments(argv, nullptr, nullptr);
     FUZZ_CHECK(std::holds_alternative<platform::ViewerArguments>(viewer));

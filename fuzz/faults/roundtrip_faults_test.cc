@@ -45,10 +45,7 @@ void ConvertThroughTheShell(const std::string& name) {
   EXPECT_EQ(parsed.command.command, "Tamsel");
   // The words, and the text as written beside them, as the shell hands them
   // to the program it starts (one blank between the written arguments).
-  std::string written;
-  for (const std::string& argument : parsed.written_arguments)
-    written += (written.empty() ? "" : " ") + argument;
-  platform::SetWrittenArguments(written);
+  platform::SetWrittenArguments(platform::WrittenArgumentText(parsed));
   zxtest::MemoryInput in("");
   zxtest::MemoryOutput console;
   EXPECT_EQ(RunTamsel(parsed.command.arguments, in.get(), console.get()), TAMSEL_OK)

@@ -297,4 +297,14 @@ std::optional<std::string> UnescapeQuotedText(std::string_view text) {
   return plain;
 }
 
+std::string WrittenArgumentText(const ParseResult& parsed) {
+  std::string text;
+  for (std::size_t i = 0; i < parsed.written_arguments.size(); ++i) {
+    if (i > 0)
+      text += ' ';
+    text += parsed.written_arguments[i];
+  }
+  return text;
+}
+
 }  // namespace platform

@@ -98,6 +98,11 @@ struct ParseResult {
   bool ok() const { return error == ParseError::kNone; }
 };
 
+// The argument text as written that the shell hands a started program
+// beside its words (PLATFORM_ARGUMENTS_VARIABLE of platform/dos/dos.h): the
+// written arguments with one blank between them.
+std::string WrittenArgumentText(const ParseResult& parsed);
+
 // Takes one command line apart (see the grammar above). Never fails on any
 // input other than by returning an error; reads nothing beyond `line`.
 ParseResult ParseCommandLine(std::string_view line);

@@ -301,12 +301,8 @@ std::unique_ptr<RunningCommand> RunningCommand::Start(std::string_view command_l
 
   // The argument text as written goes along, so that the program's ReadArgs
   // keeps quoted items values (a quoted "P" is a name, not the switch P).
-  std::string written = std::string(PLATFORM_ARGUMENTS_VARIABLE) + "=";
-  for (std::size_t i = 0; i < parsed.written_arguments.size(); ++i) {
-    if (i > 0)
-      written += ' ';
-    written += parsed.written_arguments[i];
-  }
+  std::string written =
+      std::string(PLATFORM_ARGUMENTS_VARIABLE) + "=" + WrittenArgumentText(parsed);
   const std::string_view variable_prefix = std::string_view(written).substr(
       0, std::char_traits<char>::length(PLATFORM_ARGUMENTS_VARIABLE) + 1);
   std::vector<char*> environment;
