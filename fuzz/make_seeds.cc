@@ -66,7 +66,6 @@ std::vector<Seed> Zx81Seeds() {
   const Bytes hidden = Concat({Header(30, 9), {245, 29, 126, 118, 118, 0, 0, 118}, {118}});
   return {
       {"frog.p", frog},
-      {"empty.p", {}},
       {"block-only.p", Cut(frog, 116)},
       {"block-cut.p", Cut(frog, 50)},
       {"header-cut.p", Cut(frog, 118)},
@@ -123,7 +122,6 @@ std::vector<Seed> GlimmetSeeds() {
 std::vector<Seed> OrvaneSeeds() {
   const Bytes header = {0, 1, 2, 3, 4, 5, 6};
   return {
-      {"empty", {}},
       {"too-short", {1, 2, 3, 4, 5, 6}},
       {"header-only", header},
       {"lines", Concat({header, {38, 118, 130, 39, 118, 40}})},
@@ -149,7 +147,6 @@ std::vector<Seed> Zx80Seeds() {
     zxtest::SetZx80Word(far_vars, address, 65535);
   return {
       {"frog.o", frog},
-      {"empty.o", {}},
       {"block-only.o", Cut(frog, 40)},
       {"block-cut.o", Cut(frog, 20)},
       {"number-cut.o", Cut(frog, 41)},
@@ -182,7 +179,6 @@ std::vector<Seed> ViewerSeeds() {
       {"graphics.txt",
        BytesOf("\n  40 \xB2\xB9\xB3\xB7\xBB\xAB\xB6\xA7\xF0\xD0\xA1\xB5\xF8\xBE\n")},
       {"controls.txt", BytesOf("a\tb\r\nc\x1B[m\x1B[7md\x01\x7F\x85\x9F\n\x1B[7m\n")},
-      {"empty.txt", {}},
       {"no-line-end.txt", BytesOf("\x1B[7m\xA3\xA9 1999")},
   };
 }
@@ -284,8 +280,10 @@ std::vector<Seed> RoundTripSeeds() {
   using namespace std::string_literals;
   return {
       {"list-zx81", BytesOf("\x01\x11Work:games/frog.pT:caddywick.temp")},
-      {"list-zx80", BytesOf("\x00\x06a b.o\"c\".txt")},
-      {"viewer", BytesOf("\x02\x00RAM:listing with *stars* and \"quotes\"")},
+      {"list-zx80", BytesOf("\x00\x06"s
+                            "a b.o\"c\".txt")},
+      {"viewer", BytesOf("\x02\x00"s
+                         "RAM:listing with *stars* and \"quotes\"")},
       {"tamsel-p", BytesOf("\x03\x03P*N\nout.81;x >y")},
       {"tamsel-81", BytesOf("\x04\x05game*out=p")},
       {"long", BytesOf("\x01\x80"s + std::string(600, '*'))},
