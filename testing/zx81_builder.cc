@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "testing/line_description.h"
+
 namespace zxtest {
 namespace {
 
@@ -52,9 +54,17 @@ int CharacterCode(char c) {
   return -1;
 }
 
-void PutWord(Bytes& image, std::size_t offset, std::uint16_t value) {
-  image[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  image[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+// A number's characters, the mark 126 and its 5-byte floating-point form.
+void Zx81NumberCodes(const std::string& text, Bytes& codes) {
+  for (char digit : text) {
+    const int code = CharacterCode(digit);
+    if (code < 0)
+      throw std::invalid_argument("bad ZX81 number " + text);
+    codes.push_back(static_cast<std::uint8_t>(code));
+  }
+  codes.push_back(126);
+  const Bytes number = Zx81Number(std::strtod(text.c_str(), nullptr));
+  codes.insert(codes.end(), number.begin(), number.end());
 }
 
 }  // namespace
@@ -74,64 +84,8 @@ Bytes Zx81Number(double value) {
 }
 
 Bytes Zx81Codes(std::string_view d) {
-  Bytes codes;
-  std::size_t i = 0;
-  auto fail = [&](const std::string& why) {
-    throw std::invalid_argument("line description \"" + std::string(d) + "\": " + why);
-  };
-  while (i < d.size()) {
-    const char c = d[i];
-    if (c == '{') {
-      const auto end = d.find('}', i + 2);
-      if (end == std::string_view::npos)
-        fail("unclosed {");
-      const std::string name(d.substr(i + 1, end - i - 1));
-      auto it = TokenCodes().find(name);
-      if (it == TokenCodes().end())
-        fail("unknown token {" + name + "}");
-      codes.push_back(it->second);
-      i = end + 1;
-    } else if (c == '[') {
-      const auto end = d.find(']', i);
-      if (end == std::string_view::npos)
-        fail("unclosed [");
-      const std::string text(d.substr(i + 1, end - i - 1));
-      for (char digit : text) {
-        const int code = CharacterCode(digit);
-        if (code < 0)
-          fail("bad number " + text);
-        codes.push_back(static_cast<std::uint8_t>(code));
-      }
-      codes.push_back(126);
-      const Bytes number = Zx81Number(std::strtod(text.c_str(), nullptr));
-      codes.insert(codes.end(), number.begin(), number.end());
-      i = end + 1;
-    } else if (c == '%') {
-      if (i + 1 >= d.size())
-        fail("% at the end");
-      const int code = CharacterCode(d[i + 1]);
-      if (code < 0)
-        fail(std::string("no inverse of ") + d[i + 1]);
-      codes.push_back(static_cast<std::uint8_t>(code + 128));
-      i += 2;
-    } else if (c == '#' && i + 1 < d.size() && d[i + 1] == '(') {
-      const auto end = d.find(')', i);
-      if (end == std::string_view::npos)
-        fail("unclosed #(");
-      const int code = std::atoi(std::string(d.substr(i + 2, end - i - 2)).c_str());
-      if (code < 0 || code > 255)
-        fail("raw code out of range");
-      codes.push_back(static_cast<std::uint8_t>(code));
-      i = end + 1;
-    } else {
-      const int code = CharacterCode(c);
-      if (code < 0)
-        fail(std::string("no ZX81 character for '") + c + "'");
-      codes.push_back(static_cast<std::uint8_t>(code));
-      ++i;
-    }
-  }
-  return codes;
+  static const DescriptionAlphabet kZx81 = {"ZX81", &TokenCodes(), CharacterCode, Zx81NumberCodes};
+  return DescriptionCodes(d, kZx81);
 }
 
 Bytes Zx81LineBytes(std::uint16_t number, std::string_view description) {
