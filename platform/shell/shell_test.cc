@@ -148,12 +148,15 @@ TEST_F(ShellTest, MultiViewIsTheViewerProgram) {
   EXPECT_EQ(FindCommand("MultiView"), dir_.Path("path2") + "/multiview");
 }
 
-// Run by the next test in a copy of this program: prints where the viewer is.
-TEST(ShellChild, PrintsTheViewer) {
+// A copy of this program started by the next test with ZX_SHELL_CHILD set
+// prints where the viewer is and ends before any test runs.
+const bool kRunAsShellChild = [] {
   if (std::getenv("ZX_SHELL_CHILD") == nullptr)
-    GTEST_SKIP() << "only run by MultiViewBesideTheProgramComesFirst";
+    return false;
   std::printf("[%s]\n", FindCommand("SYS:Utilities/MultiView").value_or("none").c_str());
-}
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
 
 TEST_F(ShellTest, MultiViewBesideTheProgramComesFirst) {
   // A copy of this test program with a viewer beside it, and another viewer
@@ -166,7 +169,7 @@ TEST_F(ShellTest, MultiViewBesideTheProgramComesFirst) {
   WriteScript(dir_.Path("suite"), "multiview", "");
   WriteScript(dir_.Path("path1"), "multiview", "");
   ScopedVariable child("ZX_SHELL_CHILD", "1");
-  EXPECT_EQ(SystemTagList("suite/tests --gtest_filter=ShellChild.PrintsTheViewer >out"), 0);
+  EXPECT_EQ(SystemTagList("suite/tests >out"), 0);
   std::optional<std::string> out = ReadFile(dir_.Path("out"));
   ASSERT_TRUE(out);
   EXPECT_NE(out->find("[" + RealPath(dir_.Path("suite")) + "/multiview]"), std::string::npos)
