@@ -1,11 +1,14 @@
 #include "testing/run_program.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -36,12 +39,28 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
   zxtest::TempDir streams;
   const std::string out_path = streams.Path("stdout");
   const std::string err_path = streams.Path("stderr");
+  // A raw pseudo-terminal for standard output and error, when asked for.
+  int master = -1;
+  int slave = -1;
+  if (options.terminal) {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("cannot open a pseudo-terminal");
+    termios mode;
+    tcgetattr(slave, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave, TCSANOW, &mode);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0,
                                    options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(),
                                    O_RDONLY, 0);
-  if (options.close_stdout) {
+  if (options.terminal) {
+    posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    posix_spawn_file_actions_addclose(&actions, master);
+  } else if (options.close_stdout) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else if (!options.stdout_path.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(),
@@ -51,8 +70,9 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  if (!options.terminal)
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   if (!cwd.empty())
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   const std::string path = name.find('/') == std::string::npos ? ProgramPath(name) : name;
@@ -84,6 +104,22 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
   envp.push_back(nullptr);
   const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  std::string terminal_output;
+  if (options.terminal) {
+    close(slave);
+    if (failed == 0) {
+      // The master reads until the last holder of the slave side is gone.
+      char block[4096];
+      for (;;) {
+        const ssize_t got = read(master, block, sizeof block);
+        if (got > 0)
+          terminal_output.append(block, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+          break;
+      }
+    }
+    close(master);
+  }
   if (failed != 0)
     throw std::runtime_error("cannot start " + path);
   int status = 0;
@@ -91,7 +127,7 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
   }
   Run run;
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = zxtest::ReadFile(out_path).value_or("");
+  run.out = options.terminal ? terminal_output : zxtest::ReadFile(out_path).value_or("");
   run.err = zxtest::ReadFile(err_path).value_or("");
   return run;
 }

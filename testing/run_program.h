@@ -28,6 +28,9 @@ struct RunOptions {
   std::string stdout_path;    // a file or device instead of the captured text
   bool append = false;        // open stdout_path for appending
   bool close_stdout = false;  // start the program with standard output closed
+  // Standard output and error on a pseudo-terminal (raw: bytes pass
+  // unchanged), whose output is captured in Run::out; Run::err stays empty.
+  bool terminal = false;
   // Changes to the inherited environment: "NAME=value" sets NAME, a bare
   // "NAME" removes it.
   std::vector<std::string> env;
