@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/multiview/render.h"
+#include "multiview/render.h"
 
 namespace {
 
@@ -58,40 +58,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t line_feeds = 0;
   for (char c : bytes)
     line_feeds += c == '\n';
-  for (const platform::ViewerFont font :
-       {platform::ViewerFont::kPlain, platform::ViewerFont::kSpectrum}) {
-    const platform::ViewerListing listing = platform::RenderListing(bytes, font);
+  for (const multiview::ViewerFont font :
+       {multiview::ViewerFont::kPlain, multiview::ViewerFont::kSpectrum}) {
+    const multiview::ViewerListing listing = multiview::RenderListing(bytes, font);
     FUZZ_CHECK(listing.lines.size() <= line_feeds + 1);
     std::size_t widest = 0;
     for (const auto& line : listing.lines) {
       widest = line.size() > widest ? line.size() : widest;
-      for (const platform::ViewerCell& cell : line) {
+      for (const multiview::ViewerCell& cell : line) {
         if (cell.graphic != nullptr) {
-          FUZZ_CHECK(font == platform::ViewerFont::kSpectrum);
-          const int cell_size = size > 0 ? platform::VIEWER_MIN_FONT_SIZE + data[0] % 61 : 8;
+          FUZZ_CHECK(font == multiview::ViewerFont::kSpectrum);
+          const int cell_size = size > 0 ? multiview::VIEWER_MIN_FONT_SIZE + data[0] % 61 : 8;
           for (int y = 0; y < cell_size; y += 3)
             for (int x = 0; x < cell_size; x += 3)
-              (void)platform::GraphicInkAt(*cell.graphic, x, y, cell_size);
+              (void)multiview::GraphicInkAt(*cell.graphic, x, y, cell_size);
         }
       }
     }
     FUZZ_CHECK(listing.width == widest);
     const std::size_t columns = size > 0 ? data[0] : 80;
-    FUZZ_CHECK(platform::TerminalRows(listing, columns) >= listing.lines.size());
-    CheckTerminalText(platform::TerminalText(bytes, font));
+    FUZZ_CHECK(multiview::TerminalRows(listing, columns) >= listing.lines.size());
+    CheckTerminalText(multiview::TerminalText(bytes, font));
   }
   // The bytes as a FONTNAME: the Spectrum font for its two names only.
   std::string upper(bytes);
   for (char& c : upper)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  FUZZ_CHECK((platform::ViewerFontFor(bytes) == platform::ViewerFont::kSpectrum) ==
+  FUZZ_CHECK((multiview::ViewerFontFor(bytes) == multiview::ViewerFont::kSpectrum) ==
              (upper == "SPECTRUM" || upper == "SPECTRUM.FONT"));
   if (size > 0) {
     const int font_size =
-        platform::VIEWER_MIN_FONT_SIZE +
-        data[0] % (platform::VIEWER_MAX_FONT_SIZE - platform::VIEWER_MIN_FONT_SIZE + 1);
-    const platform::ViewerCellGeometry geometry = platform::ViewerCellGeometryFor(font_size);
-    FUZZ_CHECK(geometry.pixels() >= platform::VIEWER_MIN_CELL_PIXELS);
+        multiview::VIEWER_MIN_FONT_SIZE +
+        data[0] % (multiview::VIEWER_MAX_FONT_SIZE - multiview::VIEWER_MIN_FONT_SIZE + 1);
+    const multiview::ViewerCellGeometry geometry = multiview::ViewerCellGeometryFor(font_size);
+    FUZZ_CHECK(geometry.pixels() >= multiview::VIEWER_MIN_CELL_PIXELS);
   }
   return 0;
 }

@@ -13,8 +13,8 @@
 
 #include "caddywick/caddywick.h"
 #include "fuzz/fuzz_check.h"
+#include "multiview/run.h"
 #include "platform/dos/dos.h"
-#include "platform/multiview/run.h"
 #include "platform/shell/command_line.h"
 #include "tamsel/run.h"
 
@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(parsed.written_arguments.size() == argv.size());
   platform::SetWrittenArguments(platform::WrittenArgumentText(parsed));
   if (!t.two_paths) {
-    const auto viewer = platform::ParseViewerArguments(argv, nullptr, nullptr);
-    FUZZ_CHECK(std::holds_alternative<platform::ViewerArguments>(viewer));
-    const auto& arguments = std::get<platform::ViewerArguments>(viewer);
+    const auto viewer = multiview::ParseViewerArguments(argv, nullptr, nullptr);
+    FUZZ_CHECK(std::holds_alternative<multiview::ViewerArguments>(viewer));
+    const auto& arguments = std::get<multiview::ViewerArguments>(viewer);
     FUZZ_CHECK(arguments.file == first);
-    FUZZ_CHECK(arguments.font == platform::ViewerFont::kSpectrum && arguments.font_size == 8);
+    FUZZ_CHECK(arguments.font == multiview::ViewerFont::kSpectrum && arguments.font_size == 8);
   } else if (std::string_view(t.command) == "Tamsel") {
     platform::SetProgramArguments(argv);
     platform::LONG slots[kSlotCount] = {};

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/faults/fault_helpers.h"
+#include "multiview/run.h"
 #include "platform/dos/dos.h"
-#include "platform/multiview/run.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -26,8 +26,8 @@ Shown Show(const std::vector<std::string>& words, std::FILE* out = nullptr) {
   zxtest::MemoryInput in("");
   zxtest::MemoryOutput text;
   zxtest::MemoryOutput err;
-  const int code = platform::RunMultiview(words, in.get(), out != nullptr ? out : text.get(),
-                                          err.get(), platform::ViewerMode::kTerminal);
+  const int code = multiview::RunMultiview(words, in.get(), out != nullptr ? out : text.get(),
+                                           err.get(), multiview::ViewerMode::kTerminal);
   return {code, text.Text(), err.Text()};
 }
 
@@ -56,7 +56,7 @@ TEST(MultiviewFaults, FilesThatCannotBeShown) {
     std::FILE* f = std::fopen(big.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    std::filesystem::resize_file(big, platform::MULTIVIEW_MAX_FILE_BYTES + 1);
+    std::filesystem::resize_file(big, multiview::MULTIVIEW_MAX_FILE_BYTES + 1);
   }
   for (const std::string& name : {dir.Path("folder"), dir.Path("missing.txt"), big,
                                   "/" + std::string(5000, 'x'), dir.Path(std::string(300, 'n'))}) {
@@ -66,7 +66,7 @@ TEST(MultiviewFaults, FilesThatCannotBeShown) {
     EXPECT_TRUE(shown.err.starts_with("multiview: cannot show \"" + name + "\": ")) << shown.err;
     EXPECT_EQ(shown.out, "");
   }
-  EXPECT_EQ(std::filesystem::file_size(big), platform::MULTIVIEW_MAX_FILE_BYTES + 1);
+  EXPECT_EQ(std::filesystem::file_size(big), multiview::MULTIVIEW_MAX_FILE_BYTES + 1);
 }
 
 TEST(MultiviewFaults, AnOutputThatRefusesWrites) {
