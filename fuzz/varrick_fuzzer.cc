@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_check.h"
 #include "testing/test_files.h"
 #include "varrick/listing.h"
-#include "varrick/program.h"
+#include "zx80/program.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "varrick/program.h"
+#include "zx80/program.h"
 
 // Return codes of the run.
 inline constexpr int VARRICK_OK = 0;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// ZX81 address of the file's first byte.
+// ZX81 address of the file's first byte: file offset = address - 16393.
 inline constexpr int ZX81_FILE_BASE = 16393;
 // Length of the system-variable block at the start of the file.
 inline constexpr std::size_t ZX81_SYSVARS_SIZE = 116;
@@ -26,12 +26,12 @@ inline constexpr std::uint8_t ZX81_REM = 234;
 inline constexpr std::size_t ZX81_LINE_HEADER_SIZE = 4;
 
 // File offsets of the system variables the tools read, each 16 bits wide,
-// low byte first.
-inline constexpr std::size_t ZX81_D_FILE_OFFSET = 3;
-inline constexpr std::size_t ZX81_VARS_OFFSET = 7;
-inline constexpr std::size_t ZX81_E_LINE_OFFSET = 11;
-inline constexpr std::size_t ZX81_STKBOT_OFFSET = 17;
-inline constexpr std::size_t ZX81_STKEND_OFFSET = 19;
+// low byte first (D_FILE at address 16396, and so on).
+inline constexpr std::size_t ZX81_D_FILE_OFFSET = 16396 - ZX81_FILE_BASE;
+inline constexpr std::size_t ZX81_VARS_OFFSET = 16400 - ZX81_FILE_BASE;
+inline constexpr std::size_t ZX81_E_LINE_OFFSET = 16404 - ZX81_FILE_BASE;
+inline constexpr std::size_t ZX81_STKBOT_OFFSET = 16410 - ZX81_FILE_BASE;
+inline constexpr std::size_t ZX81_STKEND_OFFSET = 16412 - ZX81_FILE_BASE;
 
 // The five system variables the listers take from the block. D_FILE is the
 // address of the first byte behind the program (the display file), so the

@@ -3,13 +3,13 @@
 // BASIC program. There is no header, signature or trailer, and the file's
 // length is never compared with anything. The layout is the ZX80's own: it
 // shares nothing with the ZX81 program file.
-#ifndef VARRICK_PROGRAM_H_
-#define VARRICK_PROGRAM_H_
+#ifndef ZX80_PROGRAM_H_
+#define ZX80_PROGRAM_H_
 
 #include <cstddef>
 #include <cstdint>
 
-// ZX80 address of the file's first byte.
+// ZX80 address of the file's first byte: file offset = address - 16384.
 inline constexpr int ZX80_FILE_BASE = 16384;
 // Length of the system-variable block at the start of the file (offsets 0
 // to 39, addresses 16384 to 16423).
@@ -17,6 +17,7 @@ inline constexpr std::size_t ZX80_SYSVARS_SIZE = 40;
 // Address of the first byte of the BASIC program area (file offset 40);
 // fixed, never read from the file.
 inline constexpr int ZX80_PROG_START = 16424;
+static_assert(ZX80_PROG_START - ZX80_FILE_BASE == ZX80_SYSVARS_SIZE);
 // Address of the system variable FRAMES (file offsets 30 and 31). The
 // listing shows this address, never the value stored there.
 inline constexpr int ZX80_FRAMES_ADDRESS = 16414;
@@ -26,16 +27,17 @@ inline constexpr std::uint8_t ZX80_NEWLINE = 118;
 // listed, whatever they hold (an end code among them ends no line).
 inline constexpr std::uint8_t ZX80_SKIP_MARK = 126;
 inline constexpr std::size_t ZX80_SKIP_LENGTH = 3;
-// Length of a line number in front of every line body, high byte first.
+// Length of the line header in front of every line body: the line number,
+// high byte first. A ZX80 line has no length field.
 inline constexpr std::size_t ZX80_LINE_NUMBER_SIZE = 2;
 
-// File offsets of the system variables the lister reads, each 16 bits wide,
-// low byte first.
-inline constexpr std::size_t ZX80_VARS_OFFSET = 8;
-inline constexpr std::size_t ZX80_E_LINE_OFFSET = 10;
-inline constexpr std::size_t ZX80_D_FILE_OFFSET = 12;
-inline constexpr std::size_t ZX80_DF_EA_OFFSET = 14;
-inline constexpr std::size_t ZX80_DF_END_OFFSET = 16;
+// File offsets of the system variables the listers read, each 16 bits wide,
+// low byte first (VARS at address 16392, and so on).
+inline constexpr std::size_t ZX80_VARS_OFFSET = 16392 - ZX80_FILE_BASE;
+inline constexpr std::size_t ZX80_E_LINE_OFFSET = 16394 - ZX80_FILE_BASE;
+inline constexpr std::size_t ZX80_D_FILE_OFFSET = 16396 - ZX80_FILE_BASE;
+inline constexpr std::size_t ZX80_DF_EA_OFFSET = 16398 - ZX80_FILE_BASE;
+inline constexpr std::size_t ZX80_DF_END_OFFSET = 16400 - ZX80_FILE_BASE;
 
 // The five system variables the lister takes from the block. VARS is the
 // start of the variables area and so the end of the program area: the
@@ -61,8 +63,8 @@ Zx80SystemVariables ReadZx80SystemVariables(const std::uint8_t* block, std::size
 // length, not that VARS lies at or above 16424, not the program area.
 bool IsValidZx80Program(const Zx80SystemVariables& vars);
 
-// The number of a program line from its two bytes, high byte first (the
-// opposite order of the system variables): 0x27 0x0F is line 9999.
+// The number of a program line from its two header bytes, high byte first
+// (the opposite order of the system variables): 0x27 0x0F is line 9999.
 std::uint16_t ReadZx80LineNumber(const std::uint8_t bytes[ZX80_LINE_NUMBER_SIZE]);
 
-#endif  // VARRICK_PROGRAM_H_
+#endif  // ZX80_PROGRAM_H_

@@ -1,4 +1,4 @@
-#include "varrick/program.h"
+#include "zx80/program.h"
 
 #include <gtest/gtest.h>
 
