@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/file_claims.h"
 #include "platform/host_names.h"
 
 extern char** environ;
@@ -110,32 +111,25 @@ std::optional<std::string> FindMultiView() {
   return FindOnPath(MULTIVIEW_PROGRAM);
 }
 
-// A regular file that output must never go to: it is read by the command
-// (its input, or the program itself), and writing would destroy it first.
-struct GuardedFile {
-  dev_t device;
-  ino_t inode;
-};
-
 // Opens a redirection target; -1 (errno set) when it cannot be opened. An
-// output target that is one of the `guarded` files is refused with EBUSY
-// before anything is truncated, as the platform refuses to write a file that
-// is open for reading.
-int OpenTarget(const Redirection& redirection, const std::vector<GuardedFile>& guarded) {
+// output target is claimed for writing before it is opened, so one that this
+// process holds open - the command's input, the program itself, or a file
+// another layer of the process has open - is refused with EBUSY before
+// anything is truncated, as the platform refuses to write a file that is
+// open for reading. An input is claimed for reading once it is open. The
+// claims are held in `claims` until the command has been started.
+int OpenTarget(const Redirection& redirection, std::vector<FileClaim>& claims) {
   std::optional<std::string> host = HostFileName(redirection.target);
   if (!host) {
     errno = EACCES;
     return -1;
   }
-  struct stat existing;
-  if (redirection.kind != RedirectionKind::kInput && stat(host->c_str(), &existing) == 0 &&
-      S_ISREG(existing.st_mode)) {
-    for (const GuardedFile& file : guarded) {
-      if (file.device == existing.st_dev && file.inode == existing.st_ino) {
-        errno = EBUSY;
-        return -1;
-      }
-    }
+  const bool input = redirection.kind == RedirectionKind::kInput;
+  if (!input) {
+    std::optional<FileClaim> claim = ClaimPath(*host, ClaimAccess::kWrite);
+    if (!claim)
+      return -1;
+    claims.push_back(std::move(*claim));
   }
   int flags = O_CLOEXEC;
   switch (redirection.kind) {
@@ -157,6 +151,16 @@ int OpenTarget(const Redirection& redirection, const std::vector<GuardedFile>& g
     close(fd);
     errno = EISDIR;
     return -1;
+  }
+  if (input) {
+    std::optional<FileClaim> claim = ClaimDescriptor(fd, ClaimAccess::kRead);
+    if (!claim) {
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    claims.push_back(std::move(*claim));
   }
   return fd;
 }
@@ -216,8 +220,13 @@ std::optional<std::string> FindCommand(std::string_view command_word) {
     std::string_view folder = std::string_view(*host).substr(0, slash == 0 ? 1 : slash);
     return FindIn(folder, std::string_view(*host).substr(slash + 1));
   }
-  if (auto found = FindIn(".", *host))
-    return found;
+  // Beside the running program first, then on PATH; never in the current
+  // folder for its own sake (only when that is the program's folder, as in a
+  // Workbench start, and then it has been searched already).
+  if (auto folder = ExecutableFolder()) {
+    if (auto found = FindIn(*folder, *host))
+      return found;
+  }
   return FindOnPath(*host);
 }
 
@@ -250,23 +259,25 @@ std::unique_ptr<RunningCommand> RunningCommand::Start(std::string_view command_l
     return nullptr;
   }
 
-  std::vector<GuardedFile> guarded;
-  struct stat st;
-  if (stat(program->c_str(), &st) == 0)
-    guarded.push_back({st.st_dev, st.st_ino});
+  // The program is read while it starts: no output may go over it.
+  std::vector<FileClaim> claims;
+  std::optional<FileClaim> program_claim = ClaimPath(*program, ClaimAccess::kRead);
+  if (!program_claim) {
+    SetWhy(why, command.command + ": " + std::strerror(errno));
+    return nullptr;
+  }
+  claims.push_back(std::move(*program_claim));
   FdCloser input;
   FdCloser output;
   if (command.input) {
-    input.reset(OpenTarget(*command.input, guarded));
+    input.reset(OpenTarget(*command.input, claims));
     if (input.get() < 0) {
       SetWhy(why, command.input->target + ": " + std::strerror(errno));
       return nullptr;
     }
-    if (fstat(input.get(), &st) == 0 && S_ISREG(st.st_mode))
-      guarded.push_back({st.st_dev, st.st_ino});
   }
   if (command.output) {
-    output.reset(OpenTarget(*command.output, guarded));
+    output.reset(OpenTarget(*command.output, claims));
     if (output.get() < 0) {
       SetWhy(why, command.output->target + ": " + std::strerror(errno));
       return nullptr;

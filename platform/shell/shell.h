@@ -10,10 +10,15 @@
 //   - A word holding "/" is a path (a platform name, so "T:x/y" works): it is
 //     tried as written, then with its last component in lower case. PATH is
 //     not searched.
-//   - Any other word is looked for in the current directory, then in each
-//     folder of PATH in order (an empty entry is the current directory); in
-//     each place first as written, then in lower case, so "Quenby" finds
-//     `quenby`. The first regular file that may be executed wins.
+//   - Any other word is looked for in the folder of the running executable
+//     (the folder of /proc/self/exe), then in each folder of PATH in order
+//     (an empty entry is the current directory, as the user asked); in each
+//     place first as written, then in lower case, so "Quenby" finds
+//     `quenby`. The first regular file that may be executed wins. The
+//     current folder is not searched for its own sake: a program lying in
+//     whatever folder the caller was started from never runs instead of the
+//     tool beside it (in a Workbench start the current folder is the
+//     program's folder, searched first anyway).
 //   A word holding ":" is mapped through HostFileName first ("T:tool").
 //
 // Redirections: targets go through HostFileName ("NIL:" is the null device,
@@ -21,8 +26,10 @@
 // ">>" creates or appends (mode 0666 less the umask), "<" opens for reading
 // and refuses a folder. Streams that are not redirected are inherited. The
 // command is found before any target is opened, so an unknown command never
-// truncates its output file; an output target that is the command's input
-// file or the program itself is refused (-1) before it is touched.
+// truncates its output file. The program and the input are claimed for
+// reading and the output for writing (platform/file_claims.h), so an output
+// target that is the command's input file, the program itself or a file
+// this process holds open is refused (-1) before it is touched.
 //
 // Return value: the command's exit status (0..255). A command ended by a
 // signal gives SHELL_SIGNAL_RETURN (20, the platform's

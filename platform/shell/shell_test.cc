@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_claims.h"
 #include "platform/host_names.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/test_environment.h"
@@ -55,14 +56,15 @@ std::string Joined(const std::vector<std::string>& words) {
 }
 
 // A scratch folder that is the current directory, with a private T: folder
-// and a PATH of our own for the test.
+// and a PATH of our own for the test: path1, path2 and, last, the scratch
+// folder itself (so the scripts written there are found by their names).
 class ShellTest : public ::testing::Test {
  protected:
   ShellTest()
       : cwd_(dir_.path()),
         runtime_("XDG_RUNTIME_DIR", nullptr),
         tmpdir_("TMPDIR", dir_.path().c_str()),
-        path_("PATH", (dir_.path() + "/path1:" + dir_.path() + "/path2").c_str()) {
+        path_("PATH", (dir_.path() + "/path1:" + dir_.path() + "/path2:" + dir_.path()).c_str()) {
     mkdir(dir_.Path("path1").c_str(), 0755);
     mkdir(dir_.Path("path2").c_str(), 0755);
   }
@@ -75,7 +77,10 @@ class ShellTest : public ::testing::Test {
   ScopedVariable path_;
 };
 
-TEST_F(ShellTest, FindsCommandsHereThenOnPathAsWrittenThenInLowerCase) {
+// The current folder is not searched: only PATH (here path1 and path2) and
+// the folder of the running program, which holds none of these names.
+TEST_F(ShellTest, FindsCommandsOnPathAsWrittenThenInLowerCaseNeverInTheCurrentFolder) {
+  ScopedVariable path("PATH", (dir_.path() + "/path1:" + dir_.path() + "/path2").c_str());
   WriteScript(dir_.path(), "here", "");
   WriteScript(dir_.path(), "Both", "");
   WriteScript(dir_.Path("path1"), "Both", "");
@@ -93,15 +98,15 @@ TEST_F(ShellTest, FindsCommandsHereThenOnPathAsWrittenThenInLowerCase) {
   WriteScript(dir_.Path("path2"), "folder", "");
 
   const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-      {"here", "./here"},
-      {"HERE", "./here"},
-      {"Both", "./Both"},
+      {"here", std::nullopt},
+      {"HERE", std::nullopt},
+      {"Both", dir_.Path("path1") + "/Both"},
       {"Quenby", dir_.Path("path1") + "/quenby"},
       {"QUENBY", dir_.Path("path1") + "/quenby"},
       {"second", dir_.Path("path2") + "/second"},
       {"MixedCase", dir_.Path("path2") + "/MixedCase"},
       {"mixedcase", std::nullopt},  // only upper to lower, never back
-      {"LOWER", "./lower"},
+      {"LOWER", std::nullopt},
       {"sub/Tool", "sub/tool"},
       {"Sub/tool", std::nullopt},  // only the last component is lowered
       {"./here", "./here"},
@@ -148,32 +153,70 @@ TEST_F(ShellTest, MultiViewIsTheViewerProgram) {
   EXPECT_EQ(FindCommand("MultiView"), dir_.Path("path2") + "/multiview");
 }
 
-// A copy of this program started by the next test with ZX_SHELL_CHILD set
-// prints where the viewer is and ends before any test runs.
+// A copy of this program started by the next tests with ZX_SHELL_CHILD set
+// to a command word prints where that command is found and ends before any
+// test runs.
 const bool kRunAsShellChild = [] {
-  if (std::getenv("ZX_SHELL_CHILD") == nullptr)
+  const char* word = std::getenv("ZX_SHELL_CHILD");
+  if (word == nullptr)
     return false;
-  std::printf("[%s]\n", FindCommand("SYS:Utilities/MultiView").value_or("none").c_str());
+  std::printf("[%s]\n", FindCommand(word).value_or("none").c_str());
   std::fflush(stdout);
   std::_Exit(0);
 }();
 
+// Copies this test program into the folder "suite" of `dir`, runs the copy
+// from `cwd` to look up `word`, and gives what it printed.
+std::string FoundByACopyInSuite(const TempDir& dir, const std::string& cwd,
+                                const std::string& word) {
+  mkdir(dir.Path("suite").c_str(), 0755);
+  if (!FileExists(dir.Path("suite/tests"))) {
+    std::optional<std::string> program = ReadFile("/proc/self/exe");
+    EXPECT_TRUE(program);
+    std::string copy = dir.Write("suite/tests", program.value_or(""));
+    chmod(copy.c_str(), 0755);
+  }
+  ScopedVariable child("ZX_SHELL_CHILD", word.c_str());
+  ScopedDirectory into(cwd);
+  EXPECT_TRUE(into.ok());
+  EXPECT_EQ(SystemTagList("\"" + dir.Path("suite/tests") + "\" >\"" + dir.Path("out") + "\""), 0);
+  return ReadFile(dir.Path("out")).value_or("");
+}
+
 TEST_F(ShellTest, MultiViewBesideTheProgramComesFirst) {
   // A copy of this test program with a viewer beside it, and another viewer
   // on PATH: the one beside the program wins.
-  mkdir(dir_.Path("suite").c_str(), 0755);
-  std::optional<std::string> program = ReadFile("/proc/self/exe");
-  ASSERT_TRUE(program);
-  std::string copy = dir_.Write("suite/tests", *program);
-  chmod(copy.c_str(), 0755);
-  WriteScript(dir_.Path("suite"), "multiview", "");
   WriteScript(dir_.Path("path1"), "multiview", "");
-  ScopedVariable child("ZX_SHELL_CHILD", "1");
-  EXPECT_EQ(SystemTagList("suite/tests >out"), 0);
-  std::optional<std::string> out = ReadFile(dir_.Path("out"));
-  ASSERT_TRUE(out);
-  EXPECT_NE(out->find("[" + RealPath(dir_.Path("suite")) + "/multiview]"), std::string::npos)
-      << *out;
+  mkdir(dir_.Path("suite").c_str(), 0755);
+  WriteScript(dir_.Path("suite"), "multiview", "");
+  EXPECT_EQ(FoundByACopyInSuite(dir_, dir_.path(), "SYS:Utilities/MultiView"),
+            "[" + RealPath(dir_.Path("suite")) + "/multiview]\n");
+}
+
+// A tool beside the running program comes before PATH and before one in the
+// current folder; started in the program's own folder (a Workbench start)
+// the tool there is found, as the program's folder.
+TEST_F(ShellTest, CommandsBesideTheProgramComeFirst) {
+  mkdir(dir_.Path("suite").c_str(), 0755);
+  mkdir(dir_.Path("elsewhere").c_str(), 0755);
+  WriteScript(dir_.Path("suite"), "quenby", "");
+  WriteScript(dir_.Path("path1"), "quenby", "");
+  WriteScript(dir_.Path("elsewhere"), "Quenby", "");
+  WriteScript(dir_.Path("elsewhere"), "Varrick", "");
+  const std::string suite = RealPath(dir_.Path("suite"));
+  struct Case {
+    std::string cwd;
+    std::string word;
+    std::string printed;
+  } cases[] = {
+      {dir_.Path("elsewhere"), "Quenby", "[" + suite + "/quenby]\n"},
+      {dir_.Path("suite"), "Quenby", "[" + suite + "/quenby]\n"},
+      {dir_.Path("elsewhere"), "Varrick", "[none]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cwd + " " + c.word);
+    EXPECT_EQ(FoundByACopyInSuite(dir_, c.cwd, c.word), c.printed);
+  }
 }
 
 TEST_F(ShellTest, CommandsInTheTemporaryFolder) {
@@ -284,6 +327,34 @@ TEST_F(ShellTest, RedirectsOutputAppendsAndInput) {
   }
   EXPECT_EQ(ReadFile(dir_.Path("my file")), "three\n");
   EXPECT_EQ(ReadFile(dir_.Path("copy")), "#!/bin/sh\nPATH=/usr/bin:/bin\nexec cat\n");
+}
+
+// The redirections claim their files in the one registry of the process, so
+// a file some other part of the process holds open is respected: no output
+// over a file held for reading, no input from one held for writing.
+TEST_F(ShellTest, RedirectionsRespectFilesTheProcessHolds) {
+  WriteScript(dir_.path(), "say", "echo \"$@\"\n");
+  WriteScript(dir_.path(), "copy", "exec cat\n");
+  const std::string held = dir_.Write("held", "kept");
+  {
+    std::optional<FileClaim> reading = ClaimPath(held, ClaimAccess::kRead);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(SystemTagList("say x >held"), SHELL_NOT_STARTED);
+    EXPECT_EQ(SystemTagList("say x >>held"), SHELL_NOT_STARTED);
+    EXPECT_EQ(SystemTagList("copy <held >copied"), 0);  // reading beside a reader
+    EXPECT_EQ(ReadFile(dir_.Path("copied")), "kept");
+  }
+  {
+    std::optional<FileClaim> writing = ClaimPath(held, ClaimAccess::kWrite);
+    ASSERT_TRUE(writing);
+    std::string why;
+    EXPECT_EQ(RunningCommand::Start("copy <held >copied", &why), nullptr);
+    EXPECT_EQ(why, "held: Device or resource busy");
+  }
+  EXPECT_EQ(ReadFile(held), "kept");
+  // Released claims hold nothing back.
+  EXPECT_EQ(SystemTagList("say x >held"), 0);
+  EXPECT_EQ(ReadFile(held), "x\n");
 }
 
 TEST_F(ShellTest, ReturnCodes) {
