@@ -1,5 +1,8 @@
 #include "tamsel/run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +62,84 @@ class FileSink {
   platform::FileWriter writer_;
 };
 
+// Owns an open DOS file handle: closed when the owner goes, unless Close()
+// has closed it first and reported how that went.
+class DosFile {
+ public:
+  explicit DosFile(BPTR file) : file_(file) {}
+  ~DosFile() { platform::Close(file_); }
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  BPTR get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes the handle now; false when the buffered bytes could not be
+  // written or the close failed.
+  bool Close() {
+    const LONG closed = platform::Close(file_);
+    file_ = nullptr;
+    return closed != platform::DOSFALSE;
+  }
+
+ private:
+  BPTR file_;
+};
+
+// Owns a block of the platform's memory, released with its size.
+class MemoryBlock {
+ public:
+  explicit MemoryBlock(LONG size)
+      : size_(size), bytes_(static_cast<std::uint8_t*>(platform::AllocMem(size))) {}
+  ~MemoryBlock() { platform::FreeMem(bytes_, size_); }
+  MemoryBlock(const MemoryBlock&) = delete;
+  MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+  // Null when the block could not be had.
+  std::uint8_t* get() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return {bytes_, static_cast<std::size_t>(size_)}; }
+
+ private:
+  LONG size_;
+  std::uint8_t* bytes_;
+};
+
+// An output file that is kept only when the conversion completes: unless
+// Keep() succeeds, the handle is closed and a regular file deleted when the
+// owner goes, so that an output exists only after a complete conversion. A
+// device (such as /dev/full) is never deleted.
+class NewOutput {
+ public:
+  explicit NewOutput(const std::string& name)
+      : name_(name), file_(platform::Open(name.c_str(), platform::MODE_NEWFILE)) {}
+  ~NewOutput() {
+    if (!file_)
+      return;
+    const bool regular = platform::IsRegularFile(file_.get());
+    file_.Close();
+    if (regular)
+      platform::DeleteFile(name_.c_str());
+  }
+  NewOutput(const NewOutput&) = delete;
+  NewOutput& operator=(const NewOutput&) = delete;
+
+  BPTR get() const { return file_.get(); }
+  explicit operator bool() const { return static_cast<bool>(file_); }
+  // Closes the finished output; false (and the file deleted when regular)
+  // when the close reports a failed write.
+  bool Keep() {
+    const bool regular = platform::IsRegularFile(file_.get());
+    if (file_.Close())
+      return true;
+    if (regular)
+      platform::DeleteFile(name_.c_str());
+    return false;
+  }
+
+ private:
+  std::string name_;
+  DosFile file_;
+};
+
 // Streams the .81 input into the .P output with its trailer byte. The
 // cursors are gone when this returns, so the handles can be closed.
 ConversionResult StreamWithTrailer(BPTR in, BPTR out, bool checksum) {
@@ -67,120 +148,78 @@ ConversionResult StreamWithTrailer(BPTR in, BPTR out, bool checksum) {
   return Convert81ToP(source, sink, checksum);
 }
 
-// Closes an output whose conversion failed and deletes it when it is a
-// regular file, so that an output exists only after a complete conversion.
-// A device (such as /dev/full) is left alone.
-void DiscardOutput(BPTR out, const std::string& output_name) {
-  const bool regular = platform::IsRegularFile(out);
-  platform::Close(out);
-  if (regular)
-    platform::DeleteFile(output_name.c_str());
-}
-
-// The size of the file `name` as a seek to its end finds it, or -1 when the
-// file cannot be opened or sought.
-LONG FileSize(const std::string& name) {
-  std::FILE* stream = platform::OpenFile(name, "rb");
-  if (stream == nullptr)
+// The size of the open file as a seek to its end finds it: a regular file's
+// size from its handle, any other file's end found by a seek (after which
+// the handle is back at the start), or -1 when it cannot be sought.
+LONG FileSize(BPTR file) {
+  struct stat st;
+  if (fstat(file->fd, &st) != 0)
     return -1;
-  LONG size = -1;
-  if (std::fseek(stream, 0, SEEK_END) == 0)
-    size = static_cast<LONG>(std::ftell(stream));
-  platform::CloseFile(stream);
-  return size;
+  if (S_ISREG(st.st_mode))
+    return static_cast<LONG>(st.st_size);
+  const off_t end = lseek(file->fd, 0, SEEK_END);
+  if (end < 0 || lseek(file->fd, 0, SEEK_SET) != 0)
+    return -1;
+  return static_cast<LONG>(end);
 }
 
 // .P to .81: the whole input in one buffer, written less its last byte.
 int ConvertFilePTo81(const std::string& input_name, const std::string& output_name,
                      std::FILE* console) {
-  BPTR in = platform::Open(input_name.c_str(), platform::MODE_OLDFILE);
-  if (in == nullptr) {
+  DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
+  if (!in) {
     Say(console, kNoInput);
     return TAMSEL_FAILURE;
   }
-  const LONG size = FileSize(input_name);
-  auto* buffer = static_cast<std::uint8_t*>(platform::AllocMem(size));
-  if (buffer == nullptr) {
+  const LONG size = FileSize(in.get());
+  MemoryBlock buffer(size);
+  if (buffer.get() == nullptr) {
     Say(console, kNoMemory);
-    platform::Close(in);
     return TAMSEL_FAILURE;
   }
   // Everything but the trailer byte, which is never read (and stays zero).
-  if (platform::Read(in, buffer, size - 1) != size - 1) {
+  if (platform::Read(in.get(), buffer.get(), size - 1) != size - 1) {
     Say(console, kReadError);
-    platform::FreeMem(buffer, size);
-    platform::Close(in);
     return TAMSEL_FAILURE;
   }
-  const auto image =
-      ConvertPTo81(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(size)));
+  const auto image = ConvertPTo81(buffer.bytes());
   const LONG image_size = static_cast<LONG>(image.size());
-  BPTR out = platform::Open(output_name.c_str(), platform::MODE_NEWFILE);
-  if (out == nullptr) {
+  NewOutput out(output_name);
+  if (!out) {
     Say(console, kNoOutput);
-    platform::FreeMem(buffer, size);
-    platform::Close(in);
     return TAMSEL_FAILURE;
   }
-  if (platform::Write(out, image.data(), image_size) != image_size) {
-    DiscardOutput(out, output_name);
+  if (platform::Write(out.get(), image.data(), image_size) != image_size || !out.Keep()) {
     Say(console, kWriteError);
-    platform::FreeMem(buffer, size);
-    platform::Close(in);
-    return TAMSEL_FAILURE;
-  }
-  const bool regular = platform::IsRegularFile(out);
-  if (platform::Close(out) == platform::DOSFALSE) {
-    if (regular)
-      platform::DeleteFile(output_name.c_str());
-    Say(console, kWriteError);
-    platform::FreeMem(buffer, size);
-    platform::Close(in);
     return TAMSEL_FAILURE;
   }
   Say(console, kCreated81);
-  platform::FreeMem(buffer, size);
-  platform::Close(in);
   return TAMSEL_OK;
 }
 
 // .81 to .P: a stream through the buffered byte operations.
 int ConvertFile81ToP(const std::string& input_name, const std::string& output_name, bool checksum,
                      std::FILE* console) {
-  BPTR in = platform::Open(input_name.c_str(), platform::MODE_OLDFILE);
-  if (in == nullptr) {
+  DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
+  if (!in) {
     Say(console, kNoInput);
     return TAMSEL_FAILURE;
   }
-  BPTR out = platform::Open(output_name.c_str(), platform::MODE_NEWFILE);
-  if (out == nullptr) {
+  NewOutput out(output_name);
+  if (!out) {
     Say(console, kNoOutput);
-    platform::Close(in);
     return TAMSEL_FAILURE;
   }
-  const ConversionResult result = StreamWithTrailer(in, out, checksum);
-  const char* failure = nullptr;
+  const ConversionResult result = StreamWithTrailer(in.get(), out.get(), checksum);
   if (result == ConversionResult::kReadError) {
-    failure = kReadError;
-    DiscardOutput(out, output_name);
-  } else if (result == ConversionResult::kWriteError) {
-    failure = kWriteError;
-    DiscardOutput(out, output_name);
-  } else {
-    const bool regular = platform::IsRegularFile(out);
-    if (platform::Close(out) == platform::DOSFALSE) {
-      failure = kWriteError;
-      if (regular)
-        platform::DeleteFile(output_name.c_str());
-    }
+    Say(console, kReadError);
+    return TAMSEL_FAILURE;
   }
-  if (failure != nullptr) {
-    Say(console, failure);
-    platform::Close(in);
+  if (result == ConversionResult::kWriteError || !out.Keep()) {
+    Say(console, kWriteError);
     return TAMSEL_FAILURE;
   }
   Say(console, kCreatedP);
-  platform::Close(in);
   return TAMSEL_OK;
 }
 

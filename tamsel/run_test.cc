@@ -68,20 +68,30 @@ TEST(InputExtension, LastTwoCharactersUpperCased) {
 
 TEST(ChooseDirection, TheDirectionTable) {
   // Every combination of the three switches and the extension.
-  for (int bits = 0; bits < 16; ++bits) {
-    TamselSwitches s;
-    s.eighty_one = bits & 1;
-    s.checksum = bits & 2;
-    s.p = bits & 4;
-    const bool p_extension = bits & 8;
+  constexpr Direction kToP = Direction::k81ToP;
+  constexpr Direction kTo81 = Direction::kPTo81;
+  struct Case {
+    bool eighty_one, checksum, p;
+    const char* input;
     Direction expected;
-    if (s.eighty_one || s.checksum)
-      expected = Direction::k81ToP;
-    else if (s.p || p_extension)
-      expected = Direction::kPTo81;
-    else
-      expected = Direction::k81ToP;
-    EXPECT_EQ(ChooseDirection(s, p_extension ? "game.p" : "game.81"), expected) << bits;
+  };
+  const Case cases[] = {
+      {false, false, false, "game.81", kToP}, {false, false, false, "game.p", kTo81},
+      {false, false, true, "game.81", kTo81}, {false, false, true, "game.p", kTo81},
+      {false, true, false, "game.81", kToP},  {false, true, false, "game.p", kToP},
+      {false, true, true, "game.81", kToP},   {false, true, true, "game.p", kToP},
+      {true, false, false, "game.81", kToP},  {true, false, false, "game.p", kToP},
+      {true, false, true, "game.81", kToP},   {true, false, true, "game.p", kToP},
+      {true, true, false, "game.81", kToP},   {true, true, false, "game.p", kToP},
+      {true, true, true, "game.81", kToP},    {true, true, true, "game.p", kToP},
+  };
+  for (const Case& c : cases) {
+    TamselSwitches s;
+    s.eighty_one = c.eighty_one;
+    s.checksum = c.checksum;
+    s.p = c.p;
+    EXPECT_EQ(ChooseDirection(s, c.input), c.expected)
+        << c.eighty_one << c.checksum << c.p << " " << c.input;
   }
   EXPECT_EQ(ChooseDirection({}, "GAME.P"), Direction::kPTo81);
   EXPECT_EQ(ChooseDirection({}, "game.bin"), Direction::k81ToP);
