@@ -214,5 +214,5 @@ complete -F _zxtools_varrick varrick
 complete -F _zxtools_glimmet glimmet
 complete -F _zxtools_orvane orvane
 complete -F _zxtools_tamsel tamsel
-complete -F _zxtools_multiview multiview
+complete -F _zxtools_multiview multiview Multiview
 complete -F _zxtools_caddywick caddywick

@@ -44,6 +44,19 @@ case $mode in
       echo "FAIL: cmake --install" >&2
       exit 1
     fi
+    # The manifest lists every file installed, the Multiview link and its
+    # manual page and completion among them, so an uninstall by manifest
+    # leaves nothing behind.
+    manifest=$build/install_manifest.txt
+    while IFS= read -r -d '' path; do
+      grep -qxF "/${path#"$root"/}" "$manifest" || fail "${path#"$root"} is installed but not in install_manifest.txt"
+    done < <(find "$root" \( -type f -o -type l \) -print0)
+    if has_program multiview; then
+      for path in /usr/bin/Multiview /usr/share/man/man1/Multiview.1.gz \
+          /usr/share/bash-completion/completions/Multiview; do
+        grep -qxF "$path" "$manifest" || fail "install_manifest.txt lacks $path"
+      done
+    fi
     ;;
   deb)
     for tool in cpack dpkg-deb dpkg-shlibdeps; do
@@ -64,6 +77,19 @@ case $mode in
       exit 1
     fi
     deb=${debs[0]}
+    # lintian, Debian's package checker, finds no error and no warning.
+    if ! command -v lintian >/dev/null; then
+      fail "lintian is missing (scripts/packages/packaging.txt names it)"
+    elif ! lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
+      cat "$scratch/lintian.log" >&2
+      fail "lintian reports errors or warnings"
+    fi
+    [[ $(dpkg-deb -f "$deb" Description | sed -n 2p) != *"$(dpkg-deb -f "$deb" Description | head -n 1)"* ]] ||
+      fail "the long description repeats the synopsis"
+    contents=$(dpkg-deb -c "$deb")
+    for path in ./usr/share/doc/zxtools/copyright ./usr/share/doc/zxtools/changelog.gz; do
+      grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+    done
     [[ $(dpkg-deb -f "$deb" Package) == zxtools ]] || fail "package name is not zxtools"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
@@ -133,6 +159,13 @@ for program in "${programs[@]}"; do
       fail "the installed manual page of $program does not lint clean"
   fi
 done
+if has_program multiview; then
+  [[ -L $prefix/bin/Multiview && $(readlink "$prefix/bin/Multiview") == multiview ]] ||
+    fail "bin/Multiview is no link to multiview"
+  [[ $(gzip -dc "$prefix/share/man/man1/Multiview.1.gz" 2>/dev/null) == ".so man1/multiview.1" ]] ||
+    fail "the manual page Multiview.1 is no link to multiview.1"
+  [[ -f $prefix/share/bash-completion/completions/Multiview ]] || fail "no bash completion for Multiview"
+fi
 [[ -f $prefix/share/doc/zxtools/README.md ]] || fail "no README under share/doc/zxtools"
 # The installed README shows its screenshots from the installed docs.
 bash "$(dirname "$0")/readme_links_test.sh" "$prefix/share/doc/zxtools/README.md" >/dev/null ||
