@@ -1,0 +1,86 @@
+#include "zx81/tokens.h"
+
+#include <array>
+
+namespace {
+
+// Codes 192..255, their words without blanks (195 has none).
+constexpr std::array<std::string_view, 64> kHighNames = {
+    "\"\"",   "AT",    "TAB",    "",       "CODE",  "VAL",   "LEN",   "SIN",  "COS",  "TAN",
+    "ASN",    "ACS",   "ATN",    "LN",     "EXP",   "INT",   "SQR",   "SGN",  "ABS",  "PEEK",
+    "USR",    "STR$",  "CHR$",   "NOT",    "**",    "OR",    "AND",   "<=",   ">=",   "<>",
+    "THEN",   "TO",    "STEP",   "LPRINT", "LLIST", "STOP",  "SLOW",  "FAST", "NEW",  "SCROLL",
+    "CONT",   "DIM",   "REM",    "FOR",    "GOTO",  "GOSUB", "INPUT", "LOAD", "LIST", "LET",
+    "PAUSE",  "NEXT",  "POKE",   "PRINT",  "PLOT",  "RUN",   "SAVE",  "RAND", "IF",   "CLS",
+    "UNPLOT", "CLEAR", "RETURN", "COPY",
+};
+
+// Codes 64..66.
+constexpr std::array<std::string_view, 3> kLowNames = {"RND", "INKEY$", "PI"};
+
+// Codes 192..255, their texts with the blanks of the rule in tokens.h.
+constexpr std::array<std::string_view, 64> kHighTexts = {
+    "\"\"",   "AT ",     "TAB ",   "",      "CODE ",   "VAL ",   "LEN ",    "SIN ",
+    "COS ",   "TAN ",    "ASN ",   "ACS ",  "ATN ",    "LN ",    "EXP ",    "INT ",
+    "SQR ",   "SGN ",    "ABS ",   "PEEK ", "USR ",    "STR$ ",  "CHR$ ",   "NOT ",
+    "**",     " OR ",    " AND ",  "<=",    ">=",      "<>",     " THEN ",  " TO ",
+    " STEP ", "LPRINT ", "LLIST ", "STOP ", "SLOW ",   "FAST ",  "NEW ",    "SCROLL ",
+    "CONT ",  "DIM ",    "REM ",   "FOR ",  "GOTO ",   "GOSUB ", "INPUT ",  "LOAD ",
+    "LIST ",  "LET ",    "PAUSE ", "NEXT ", "POKE ",   "PRINT ", "PLOT ",   "RUN ",
+    "SAVE ",  "RAND ",   "IF ",    "CLS ",  "UNPLOT ", "CLEAR ", "RETURN ", "COPY ",
+};
+
+constexpr std::uint8_t kFirstHigh = 192;
+constexpr std::uint8_t kFirstLow = 64;
+
+}  // namespace
+
+bool IsZx81Keyword(std::uint8_t code) {
+  return !Zx81KeywordName(code).empty();
+}
+
+std::string_view Zx81KeywordName(std::uint8_t code) {
+  if (code >= kFirstHigh)
+    return kHighNames[code - kFirstHigh];
+  if (code >= kFirstLow && code < kFirstLow + kLowNames.size())
+    return kLowNames[code - kFirstLow];
+  return {};
+}
+
+std::string_view Zx81KeywordText(std::uint8_t code) {
+  if (code >= kFirstHigh)
+    return kHighTexts[code - kFirstHigh];
+  return Zx81KeywordName(code);
+}
+
+bool Zx81KeywordHasLeadingBlank(std::uint8_t code) {
+  const std::string_view text = Zx81KeywordText(code);
+  return !text.empty() && text.front() == ' ';
+}
+
+bool Zx81KeywordHasTrailingBlank(std::uint8_t code) {
+  const std::string_view text = Zx81KeywordText(code);
+  return !text.empty() && text.back() == ' ';
+}
+
+std::optional<std::uint8_t> Zx81KeywordByName(std::string_view name) {
+  if (name.empty())
+    return std::nullopt;
+  for (int code = kFirstLow; code <= 255; ++code) {
+    if (Zx81KeywordName(static_cast<std::uint8_t>(code)) == name)
+      return static_cast<std::uint8_t>(code);
+  }
+  return std::nullopt;
+}
+
+std::optional<Zx81KeywordMatch> MatchZx81Keyword(std::string_view text) {
+  std::optional<Zx81KeywordMatch> best;
+  for (int code = kFirstLow; code <= 255; ++code) {
+    const std::string_view keyword = Zx81KeywordText(static_cast<std::uint8_t>(code));
+    if (keyword.empty() || !text.starts_with(keyword))
+      continue;
+    if (!best || keyword.size() > best->length)
+      best = Zx81KeywordMatch{static_cast<std::uint8_t>(code), keyword.size()};
+  }
+  return best;
+}
