@@ -74,7 +74,7 @@ const EasyStruct conversionFailedRequest = MakeRequest(CONVERSION_FAILED_TEXT);
 const char* const machineLabels[] = {"ZX80", "ZX81", nullptr};
 const char* const directionLabels[] = {"P -> 81", "81 -> P", nullptr};
 
-// The gadget table: what createGadgets makes, in the order it makes them.
+// The gadget table: what CreateGadgets makes, in the order it makes them.
 struct GadgetDescription {
   std::uint16_t id;
   std::uint32_t kind;
@@ -114,17 +114,13 @@ const TagItem* ExtraTags(std::uint16_t id) {
   }
 }
 
-// The file requesters.
-const TagItem inputRequesterTags[] = {
-    {ASLFR_TitleText, reinterpret_cast<std::intptr_t>("Select file...")},
-    {ASLFR_RejectIcons, 1},
-    {ASLFR_InitialPattern, reinterpret_cast<std::intptr_t>("#?.(p|81|o)")},
-    {TAG_DONE, 0}};
-const TagItem outputRequesterTags[] = {
-    {ASLFR_TitleText, reinterpret_cast<std::intptr_t>("Select output file...")},
-    {ASLFR_RejectIcons, 1},
-    {ASLFR_DoSaveMode, 1},
-    {TAG_DONE, 0}};
+// The file requesters' titles and pattern.
+constexpr char INPUT_REQUEST_TITLE[] = "Select file...";
+constexpr char OUTPUT_REQUEST_TITLE[] = "Select output file...";
+constexpr char INPUT_PATTERN[] = "#?.(p|81|o)";
+
+// The variable that names the user's home folder.
+constexpr char HOME_VARIABLE[] = "HOME";
 
 // The pointer while an action runs, and the empty tag list (the normal
 // pointer, and the options of every shell command).
@@ -141,6 +137,17 @@ void CopyText(char* buffer, const char* text) {
   buffer[length] = '\0';
 }
 
+// What the output file is before and after a command: whether it exists
+// as a file (a drawer never counts), and which file, how long and of when.
+struct OutputState {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t key = 0;
+  std::int64_t size = 0;
+  std::int64_t date = 0;
+  bool operator==(const OutputState&) const = default;
+};
+
 class Caddywick {
  public:
   Caddywick(ExecIFace* exec, const WBStartup* startup) : IExec(exec), wbMessage(startup) {}
@@ -155,15 +162,18 @@ class Caddywick {
   bool BuildFixedData();
   bool AllocateRequesters();
   void EnterProgramDrawer();
-  bool createGadgets();
+  bool CreateGadgets();
   bool OpenMainWindow();
-  void runEventLoop();
+  void RunEventLoop();
   void HandleMessage(const IntuiMessage* message, bool& closeRequested);
-  void chooseFile(FileRequester* requester, char* path, Gadget* textGadget);
-  void viewListing();
-  void convertSnapshot();
-  bool runCommand(const char* commandTemplate, const char* first, const char* second = nullptr);
-  bool fileExists(const char* path);
+  void ChooseFile(FileRequester* requester, char* path, Gadget* textGadget);
+  void ViewListing();
+  void ConvertSnapshot();
+  std::optional<std::int32_t> RunCommand(const char* commandTemplate, const char* first,
+                                         const char* second = nullptr);
+  bool FileExists(const char* path);
+  OutputState ExamineOutput(const char* path);
+  const char* InitialDrawer();
   void CleanUp();
 
   ExecIFace* IExec;
@@ -186,7 +196,7 @@ class Caddywick {
   char* commandLine = nullptr;
   std::int32_t machineChoice = 1;
   std::int32_t conversionDirection = 0;
-  BPTR previousDirectory = nullptr;
+  platform::FileLock previousDirectory = nullptr;
   bool directoryChanged = false;
   Screen* publicScreen = nullptr;
   void* visualInfo = nullptr;
@@ -236,14 +246,44 @@ bool Caddywick::BuildFixedData() {
   return inputPath != nullptr && outputPath != nullptr && commandLine != nullptr;
 }
 
+// The drawer the file requesters open in: for a Workbench start the user's
+// home folder (the variable HOME, read into the command buffer, which is
+// free until a command is built; the requesters copy it), so that they do
+// not open among the programs. Null for a start from a shell, or without a
+// HOME that fits: the requesters then open in the current directory.
+const char* Caddywick::InitialDrawer() {
+  if (wbMessage == nullptr)
+    return nullptr;
+  const std::int32_t length =
+      IDOS->GetVar(HOME_VARIABLE, commandLine, static_cast<std::int32_t>(BUFFER_STORAGE), 0);
+  if (length <= 0 || static_cast<std::uint32_t>(length) >= BUFFER_STORAGE)
+    return nullptr;
+  return commandLine;
+}
+
 bool Caddywick::AllocateRequesters() {
-  inputRequester =
-      static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, inputRequesterTags));
-  if (inputRequester == nullptr)
-    return false;
-  outputRequester =
-      static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, outputRequesterTags));
-  return outputRequester != nullptr;
+  const char* drawer = InitialDrawer();
+  // The initial drawer comes last; without one its entry ends the list.
+  const TagItem drawerTag = {drawer != nullptr ? ASLFR_InitialDrawer : TAG_DONE,
+                             reinterpret_cast<std::intptr_t>(drawer)};
+  const TagItem inputTags[] = {
+      {ASLFR_TitleText, reinterpret_cast<std::intptr_t>(INPUT_REQUEST_TITLE)},
+      {ASLFR_RejectIcons, 1},
+      {ASLFR_InitialPattern, reinterpret_cast<std::intptr_t>(INPUT_PATTERN)},
+      drawerTag,
+      {TAG_DONE, 0}};
+  const TagItem outputTags[] = {
+      {ASLFR_TitleText, reinterpret_cast<std::intptr_t>(OUTPUT_REQUEST_TITLE)},
+      {ASLFR_RejectIcons, 1},
+      {ASLFR_DoSaveMode, 1},
+      drawerTag,
+      {TAG_DONE, 0}};
+  inputRequester = static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, inputTags));
+  if (inputRequester != nullptr)
+    outputRequester =
+        static_cast<FileRequester*>(IAsl->AllocAslRequest(ASL_FileRequest, outputTags));
+  commandLine[0] = '\0';
+  return inputRequester != nullptr && outputRequester != nullptr;
 }
 
 // A Workbench start: the program's own drawer becomes the current directory,
@@ -258,7 +298,7 @@ void Caddywick::EnterProgramDrawer() {
   directoryChanged = true;
 }
 
-bool Caddywick::createGadgets() {
+bool Caddywick::CreateGadgets() {
   publicScreen = IIntuition->LockPubScreen(nullptr);
   if (publicScreen == nullptr || publicScreen->Font == nullptr)
     return false;
@@ -272,9 +312,9 @@ bool Caddywick::createGadgets() {
   for (const GadgetDescription& description : gadgetDescriptions) {
     NewGadget newGadget;
     newGadget.ng_LeftEdge = static_cast<std::int16_t>(description.left);
-    newGadget.ng_TopEdge = static_cast<std::int16_t>(layout.rowTop(description.row));
+    newGadget.ng_TopEdge = static_cast<std::int16_t>(layout.RowTop(description.row));
     newGadget.ng_Width = CaddywickLayout::GADGET_WIDTH;
-    newGadget.ng_Height = static_cast<std::int16_t>(layout.gadgetHeight());
+    newGadget.ng_Height = static_cast<std::int16_t>(layout.GadgetHeight());
     newGadget.ng_GadgetText = description.label;
     newGadget.ng_TextAttr = publicScreen->Font;
     newGadget.ng_GadgetID = description.id;
@@ -294,7 +334,7 @@ bool Caddywick::OpenMainWindow() {
   const CaddywickLayout layout = ComputeLayout(publicScreen->Font->ta_YSize, publicScreen->WBorTop);
   const TagItem windowTags[] = {
       {WA_InnerWidth, CaddywickLayout::INNER_WIDTH},
-      {WA_InnerHeight, layout.innerHeight()},
+      {WA_InnerHeight, layout.InnerHeight()},
       {WA_IDCMP, IDCMP_CLOSEWINDOW | IDCMP_MENUPICK | IDCMP_GADGETUP | IDCMP_REFRESHWINDOW},
       {WA_Gadgets, reinterpret_cast<std::intptr_t>(gadgetList)},
       {WA_Title, reinterpret_cast<std::intptr_t>("Caddywick")},
@@ -310,7 +350,7 @@ bool Caddywick::OpenMainWindow() {
   return mainWindow != nullptr;
 }
 
-void Caddywick::runEventLoop() {
+void Caddywick::RunEventLoop() {
   const std::uint32_t signalMask = 1u << mainWindow->UserPort->mp_SigBit;
   bool closeRequested = false;
   while (!closeRequested) {
@@ -335,10 +375,10 @@ void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested)
         return;
       switch (gadget->GadgetID) {
         case GID_INPUT:
-          chooseFile(inputRequester, inputPath, gadgets[GID_INPUT_NAME]);
+          ChooseFile(inputRequester, inputPath, gadgets[GID_INPUT_NAME]);
           break;
         case GID_OUTPUT:
-          chooseFile(outputRequester, outputPath, gadgets[GID_OUTPUT_NAME]);
+          ChooseFile(outputRequester, outputPath, gadgets[GID_OUTPUT_NAME]);
           break;
         case GID_MACHINE:
           machineChoice = message->Code;
@@ -347,10 +387,10 @@ void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested)
           conversionDirection = message->Code;
           break;
         case GID_VIEW:
-          viewListing();
+          ViewListing();
           break;
         case GID_CONVERT:
-          convertSnapshot();
+          ConvertSnapshot();
           break;
         default:
           break;
@@ -372,7 +412,7 @@ void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested)
 // The Input and Output buttons. The requester's result is not examined: the
 // path is rebuilt from its fields also when the user cancelled. When drawer
 // and file do not fit together, AddPart leaves the drawer alone in the path.
-void Caddywick::chooseFile(FileRequester* requester, char* path, Gadget* textGadget) {
+void Caddywick::ChooseFile(FileRequester* requester, char* path, Gadget* textGadget) {
   IAsl->AslRequest(requester, nullptr);
   CopyText(path, requester->fr_Drawer);
   IDOS->AddPart(path, requester->fr_File, CADDYWICK_BUFFER_SIZE);
@@ -381,71 +421,97 @@ void Caddywick::chooseFile(FileRequester* requester, char* path, Gadget* textGad
   IGadTools->GT_SetGadgetAttrsA(textGadget, mainWindow, nullptr, textTags);
 }
 
-void Caddywick::viewListing() {
+// View: the lister writes the listing into the output file, the viewer
+// shows it, titled with the input's file name. The listing counts when the
+// lister returned 0 and the output exists, or when this run made or rewrote
+// the output (a lister that finds an invalid program writes a listing that
+// says so and returns 1). An output left as it was - an earlier listing -
+// is never shown as if it were this one.
+void Caddywick::ViewListing() {
   IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
-  if (!fileExists(inputPath)) {
+  if (!FileExists(inputPath)) {
     ShowRequest(noInputRequest);
-  } else if (!runCommand(machineChoice == 0 ? ZX80_LIST_TEMPLATE : ZX81_LIST_TEMPLATE, inputPath,
-                         outputPath) ||
-             !fileExists(outputPath)) {
-    ShowRequest(listFailedRequest);
   } else {
-    runCommand(VIEWER_TEMPLATE, outputPath);
+    const OutputState before = ExamineOutput(outputPath);
+    const std::optional<std::int32_t> code = RunCommand(
+        machineChoice == 0 ? ZX80_LIST_TEMPLATE : ZX81_LIST_TEMPLATE, inputPath, outputPath);
+    const OutputState after = ExamineOutput(outputPath);
+    if (code && after.exists && (*code == 0 || after != before))
+      RunCommand(VIEWER_TEMPLATE, outputPath, IDOS->FilePart(inputPath));
+    else
+      ShowRequest(listFailedRequest);
   }
   IIntuition->SetWindowPointerA(mainWindow, emptyTags);
 }
 
-void Caddywick::convertSnapshot() {
+// Convert: done only when the converter returned 0 and the output exists.
+void Caddywick::ConvertSnapshot() {
   IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
-  if (!fileExists(inputPath)) {
+  if (!FileExists(inputPath)) {
     ShowRequest(noInputRequest);
-  } else if (!runCommand(conversionDirection == 0 ? P_TO_81_TEMPLATE : FROM_81_TO_P_TEMPLATE,
-                         inputPath, outputPath) ||
-             !fileExists(outputPath)) {
-    ShowRequest(conversionFailedRequest);
+  } else {
+    const std::optional<std::int32_t> code = RunCommand(
+        conversionDirection == 0 ? P_TO_81_TEMPLATE : FROM_81_TO_P_TEMPLATE, inputPath, outputPath);
+    if (!code || *code != 0 || !ExamineOutput(outputPath).exists)
+      ShowRequest(conversionFailedRequest);
   }
   IIntuition->SetWindowPointerA(mainWindow, emptyTags);
 }
 
-// Builds commandLine and runs it; the command's return code is not
-// examined. A line that would not fit in commandLine is not run at all:
-// false then, true once the command has been run.
-bool Caddywick::runCommand(const char* commandTemplate, const char* first, const char* second) {
+// Builds commandLine and runs it. Returns the command's return code (-1
+// when it could not be started), or nothing when the line would not fit in
+// commandLine: it is not run at all then.
+std::optional<std::int32_t> Caddywick::RunCommand(const char* commandTemplate, const char* first,
+                                                  const char* second) {
   std::optional<std::string> line =
       BuildCommandLine(commandTemplate, first, second == nullptr ? "" : second);
   if (!line)
-    return false;
+    return std::nullopt;
   std::memcpy(commandLine, line->data(), line->size());
   commandLine[line->size()] = '\0';
-  IDOS->SystemTagList(commandLine, emptyTags);
-  return true;
+  return IDOS->SystemTagList(commandLine, emptyTags);
 }
 
-bool Caddywick::fileExists(const char* path) {
-  BPTR lock = IDOS->Lock(path, ACCESS_READ);
+bool Caddywick::FileExists(const char* path) {
+  platform::FileLock lock = IDOS->Lock(path, ACCESS_READ);
   if (lock == nullptr)
     return false;
   IDOS->UnLock(lock);
   return true;
 }
 
-void Caddywick::CleanUp() {
-  if (IDOS != nullptr) {
-    if (directoryChanged)
-      IDOS->CurrentDir(previousDirectory);
-    if (fileExists(CADDYWICK_TEMP_FILE))
-      IDOS->DeleteFile(CADDYWICK_TEMP_FILE);
+OutputState Caddywick::ExamineOutput(const char* path) {
+  OutputState state;
+  platform::FileLock lock = IDOS->Lock(path, ACCESS_READ);
+  if (lock == nullptr)
+    return state;
+  FileInfoBlock info;
+  if (IDOS->Examine(lock, &info) && info.fib_DirEntryType < 0) {
+    state.exists = true;
+    state.device = info.fib_Device;
+    state.key = info.fib_DiskKey;
+    state.size = info.fib_Size;
+    state.date = info.fib_Date;
   }
+  IDOS->UnLock(lock);
+  return state;
+}
+
+// Gives everything back in the reverse order of its making: the window
+// before its gadgets, the gadgets before the visual information and the
+// screen they were laid out on. The temporary file goes last, once nothing
+// can use it any more (after the previous current directory is back).
+void Caddywick::CleanUp() {
+  if (mainWindow != nullptr)
+    IIntuition->CloseWindow(mainWindow);
   if (IGadTools != nullptr) {
+    if (gadgetList != nullptr)
+      IGadTools->FreeGadgets(gadgetList);
     if (visualInfo != nullptr)
       IGadTools->FreeVisualInfo(visualInfo);
   }
   if (publicScreen != nullptr)
     IIntuition->UnlockPubScreen(nullptr, publicScreen);
-  if (mainWindow != nullptr)
-    IIntuition->CloseWindow(mainWindow);
-  if (IGadTools != nullptr && gadgetList != nullptr)
-    IGadTools->FreeGadgets(gadgetList);
   if (IAsl != nullptr) {
     if (inputRequester != nullptr)
       IAsl->FreeAslRequest(inputRequester);
@@ -460,6 +526,12 @@ void Caddywick::CleanUp() {
     *buffer = nullptr;
   }
   CloseLibrary(IntuitionBase, IIntuition);
+  if (IDOS != nullptr) {
+    if (directoryChanged)
+      IDOS->CurrentDir(previousDirectory);
+    if (FileExists(CADDYWICK_TEMP_FILE))
+      IDOS->DeleteFile(CADDYWICK_TEMP_FILE);
+  }
   CloseLibrary(DOSBase, IDOS);
   CloseLibrary(GfxBase, IGraphics);
 }
@@ -471,7 +543,6 @@ int Caddywick::Run() {
     CleanUp();
     return CADDYWICK_NO_LIBRARY;
   }
-  // The Workbench start-up message (wbMessage) is kept for step 8.
   if (!BuildFixedData()) {
     ShowRequest(noMemoryRequest);
   } else {
@@ -482,8 +553,8 @@ int Caddywick::Run() {
       ShowRequest(noAslRequest);
     } else if (AllocateRequesters()) {
       EnterProgramDrawer();
-      if (createGadgets() && OpenMainWindow())
-        runEventLoop();
+      if (CreateGadgets() && OpenMainWindow())
+        RunEventLoop();
     }
   }
   CleanUp();

@@ -57,11 +57,11 @@ struct CaddywickLayout {
   static constexpr int RIGHT_COLUMN = 90;
   static constexpr int INNER_WIDTH = 170;
 
-  int gadgetHeight() const { return fontHeight + 4; }
+  int GadgetHeight() const { return fontHeight + 4; }
   // The window y of row 1 to 4: one gap below the top border for row 1, then
   // one row pitch (gap + fontHeight, the gadget height) per row.
-  int rowTop(int row) const { return GAP * row + fontHeight * (row - 1) + topBorder; }
-  int innerHeight() const { return 4 * (fontHeight + 6); }
+  int RowTop(int row) const { return GAP * row + fontHeight * (row - 1) + topBorder; }
+  int InnerHeight() const { return 4 * (fontHeight + 6); }
 };
 
 CaddywickLayout ComputeLayout(int fontHeight, int windowTopBorder);
@@ -69,8 +69,9 @@ CaddywickLayout ComputeLayout(int fontHeight, int windowTopBorder);
 // The shell command templates; each "%s" takes one path.
 inline constexpr char ZX80_LIST_TEMPLATE[] = "Varrick >NIL: \"%s\" \"%s\"";
 inline constexpr char ZX81_LIST_TEMPLATE[] = "Quenby >NIL: \"%s\" \"%s\"";
+// The viewer's window is titled with the listed program's file name.
 inline constexpr char VIEWER_TEMPLATE[] =
-    "SYS:Utilities/MultiView \"%s\" FONTNAME Spectrum FONTSIZE 8";
+    "SYS:Utilities/MultiView \"%s\" FONTNAME Spectrum FONTSIZE 8 TITLE \"%s\"";
 inline constexpr char P_TO_81_TEMPLATE[] = "Tamsel >NIL: \"%s\" \"%s\" P";
 inline constexpr char FROM_81_TO_P_TEMPLATE[] = "Tamsel >NIL: \"%s\" \"%s\" 81";
 

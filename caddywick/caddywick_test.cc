@@ -1,5 +1,6 @@
 #include "caddywick/caddywick.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,84 +196,106 @@ TEST_F(CaddywickTest, GadgetTagsAndRequesterTags) {
       EXPECT_TRUE(gadget.tags.empty());
     }
   }
-  auto input = platform.requesterTags("Select file...");
+  auto input = platform.RequesterTags("Select file...");
   ASSERT_EQ(input.size(), 3u);
   EXPECT_EQ(input[0].ti_Tag, ASLFR_TitleText);
   EXPECT_EQ(input[1].ti_Tag, ASLFR_RejectIcons);
   EXPECT_EQ(input[1].ti_Data, 1);
   EXPECT_EQ(input[2].ti_Tag, ASLFR_InitialPattern);
   EXPECT_STREQ(reinterpret_cast<const char*>(input[2].ti_Data), "#?.(p|81|o)");
-  auto output = platform.requesterTags("Select output file...");
+  auto output = platform.RequesterTags("Select output file...");
   ASSERT_EQ(output.size(), 3u);
   EXPECT_EQ(output[1].ti_Tag, ASLFR_RejectIcons);
   EXPECT_EQ(output[2].ti_Tag, ASLFR_DoSaveMode);
   EXPECT_EQ(output[2].ti_Data, 1);
 }
 
-TEST_F(CaddywickTest, StartUpAndCleanUpRunInOrder) {
+// Where `call` comes in the trace: its first and its last place, or npos.
+std::size_t FirstPlace(const std::vector<std::string>& calls, const std::string& call) {
+  auto found = std::find(calls.begin(), calls.end(), call);
+  return found == calls.end() ? std::string::npos : static_cast<std::size_t>(found - calls.begin());
+}
+std::size_t LastPlace(const std::vector<std::string>& calls, const std::string& call) {
+  auto found = std::find(calls.rbegin(), calls.rend(), call);
+  return found == calls.rend()
+             ? std::string::npos
+             : calls.size() - 1 - static_cast<std::size_t>(found - calls.rbegin());
+}
+
+// Only the orders that matter are pinned: each library is opened before its
+// interface is taken and closed after it is dropped; the gadgets are made
+// before the window that shows them and freed after it has closed; the
+// temporary file is deleted after the last command and the window, by the
+// last DOS call before DOS itself goes; everything is given back.
+TEST_F(CaddywickTest, StartUpAndCleanUpKeepTheOrdersThatMatter) {
+  scratch_.Write("frog.p", std::string("program"));
   ScriptedPlatform platform(Options{});
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
   platform.Queue({ScriptedMessage::CloseWindow()});
+  platform.OnCommand([](const std::string& line) {
+    if (line.rfind("Quenby", 0) == 0)
+      Create(CADDYWICK_TEMP_FILE);
+  });
   ASSERT_EQ(Run(platform), CADDYWICK_OK);
   EXPECT_FALSE(platform.scriptRanOut());
-  const std::vector<std::string> startUp = {
-      "OpenLibrary graphics.library 39",
-      "GetInterface graphics.library main 1",
-      "OpenLibrary dos.library 39",
-      "GetInterface dos.library main 1",
-      "OpenLibrary intuition.library 39",
-      "GetInterface intuition.library main 1",
-      "AllocVec 1025",
-      "AllocVec 1025",
-      "AllocVec 1025",
-      "OpenLibrary gadtools.library 37",
-      "GetInterface gadtools.library main 1",
-      "OpenLibrary asl.library 37",
-      "GetInterface asl.library main 1",
-      "AllocAslRequest Select file...",
-      "AllocAslRequest Select output file...",
-      "LockPubScreen ",
-      "GetVisualInfoA",
-      "CreateContext",
-      "CreateGadgetA 0",
-      "CreateGadgetA 1",
-      "CreateGadgetA 2",
-      "CreateGadgetA 5",
-      "CreateGadgetA 3",
-      "CreateGadgetA 4",
-      "CreateGadgetA 6",
-      "CreateGadgetA 7",
-      "OpenWindowTagList",
-      "Wait",
-      "GT_ReplyIMsg",
-  };
-  const std::vector<std::string> cleanUp = {
-      "Lock T:caddywick.temp",
-      "FreeVisualInfo",
-      "UnlockPubScreen ",
-      "CloseWindow",
-      "FreeGadgets",
-      "FreeAslRequest Select file...",
-      "FreeAslRequest Select output file...",
-      "DropInterface asl.library",
-      "CloseLibrary asl.library",
-      "DropInterface gadtools.library",
-      "CloseLibrary gadtools.library",
-      "FreeVec",
-      "FreeVec",
-      "FreeVec",
-      "DropInterface intuition.library",
-      "CloseLibrary intuition.library",
-      "DropInterface dos.library",
-      "CloseLibrary dos.library",
-      "DropInterface graphics.library",
-      "CloseLibrary graphics.library",
-  };
-  std::vector<std::string> expected = startUp;
-  expected.insert(expected.end(), cleanUp.begin(), cleanUp.end());
-  EXPECT_EQ(platform.calls(), expected);
+  const std::vector<std::string>& calls = platform.calls();
+  constexpr std::size_t none = std::string::npos;
+
+  const struct {
+    const char* name;
+    int version;
+  } libraries[] = {{"graphics.library", 39},
+                   {"dos.library", 39},
+                   {"intuition.library", 39},
+                   {"gadtools.library", 37},
+                   {"asl.library", 37}};
+  for (const auto& library : libraries) {
+    SCOPED_TRACE(library.name);
+    const std::string name = library.name;
+    const std::string open = "OpenLibrary " + name + " " + std::to_string(library.version);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), open), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseLibrary " + name), 1);
+    const std::size_t got = FirstPlace(calls, "GetInterface " + name + " main 1");
+    const std::size_t dropped = FirstPlace(calls, "DropInterface " + name);
+    ASSERT_NE(got, none);
+    ASSERT_NE(dropped, none);
+    EXPECT_LT(FirstPlace(calls, open), got);
+    EXPECT_LT(dropped, FirstPlace(calls, "CloseLibrary " + name));
+  }
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AllocVec 1025"), 3);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeVec"), 3);
+
+  const std::size_t context = FirstPlace(calls, "CreateContext");
+  const std::size_t opened = FirstPlace(calls, "OpenWindowTagList");
+  const std::size_t closed = FirstPlace(calls, "CloseWindow");
+  const std::size_t freed = FirstPlace(calls, "FreeGadgets");
+  ASSERT_NE(opened, none);
+  ASSERT_NE(closed, none);
+  ASSERT_NE(freed, none);
+  EXPECT_LT(FirstPlace(calls, "LockPubScreen "), context);
+  for (int id = 0; id < CADDYWICK_GADGET_COUNT; ++id) {
+    SCOPED_TRACE(id);
+    const std::size_t made = FirstPlace(calls, "CreateGadgetA " + std::to_string(id));
+    ASSERT_NE(made, none);
+    EXPECT_LT(context, made);
+    EXPECT_LT(made, opened);
+  }
+  EXPECT_LT(closed, freed);
+  EXPECT_LT(closed, FirstPlace(calls, "UnlockPubScreen "));
+
+  const std::size_t deleted = FirstPlace(calls, "DeleteFile T:caddywick.temp");
+  ASSERT_NE(deleted, none);
+  EXPECT_LT(closed, deleted);
+  EXPECT_LT(LastPlace(calls, "SystemTagList " + platform.commands().back()), deleted);
+  const std::vector<std::string> after(calls.begin() + static_cast<long>(deleted) + 1, calls.end());
+  EXPECT_EQ(after, (std::vector<std::string>{
+                       "DropInterface dos.library", "CloseLibrary dos.library",
+                       "DropInterface graphics.library", "CloseLibrary graphics.library"}));
+
   EXPECT_EQ(platform.outstanding(), 0);
   EXPECT_TRUE(platform.requests().empty());
-  EXPECT_TRUE(platform.commands().empty());
   EXPECT_FALSE(zxtest::FileExists(TempFile()));
 }
 
@@ -398,14 +421,17 @@ TEST_F(CaddywickTest, CommandLinesForEachCycleSetting) {
   } cases[] = {
       {{ScriptedMessage::GadgetUp(GID_VIEW)},
        {"Quenby >NIL: \"" + input + "\" \"T:caddywick.temp\"",
-        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8"}},
+        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
+        "\"frog.p\""}},
       {{ScriptedMessage::GadgetUp(GID_MACHINE, 0), ScriptedMessage::GadgetUp(GID_VIEW)},
        {"Varrick >NIL: \"" + input + "\" \"T:caddywick.temp\"",
-        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8"}},
+        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
+        "\"frog.p\""}},
       {{ScriptedMessage::GadgetUp(GID_MACHINE, 0), ScriptedMessage::GadgetUp(GID_MACHINE, 1),
         ScriptedMessage::GadgetUp(GID_VIEW)},
        {"Quenby >NIL: \"" + input + "\" \"T:caddywick.temp\"",
-        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8"}},
+        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
+        "\"frog.p\""}},
       {{ScriptedMessage::GadgetUp(GID_CONVERT)},
        {"Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P"}},
       {{ScriptedMessage::GadgetUp(GID_DIRECTION, 1), ScriptedMessage::GadgetUp(GID_CONVERT)},
@@ -415,7 +441,8 @@ TEST_F(CaddywickTest, CommandLinesForEachCycleSetting) {
         ScriptedMessage::GadgetUp(GID_DIRECTION, 1), ScriptedMessage::GadgetUp(GID_VIEW)},
        {"Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P",
         "Varrick >NIL: \"" + input + "\" \"T:caddywick.temp\"",
-        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8"}},
+        "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
+        "\"frog.p\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands[0]);
@@ -458,13 +485,13 @@ TEST_F(CaddywickTest, ChosenOutputIsUsedAndKept) {
       "Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P",
       "Tamsel >NIL: \"" + input + "\" \"" + output + "\" P",
       "Quenby >NIL: \"" + input + "\" \"" + output + "\"",
-      "SYS:Utilities/MultiView \"" + output + "\" FONTNAME Spectrum FONTSIZE 8",
+      "SYS:Utilities/MultiView \"" + output + "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"",
   };
   EXPECT_EQ(platform.commands(), expected);
   EXPECT_EQ(platform.fileRequests(),
             (std::vector<std::string>{"Select file...", "Select output file..."}));
-  EXPECT_EQ(platform.textAtClose(GID_INPUT_NAME), "frog.p");
-  EXPECT_EQ(platform.textAtClose(GID_OUTPUT_NAME), "frog.81");
+  EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), "frog.p");
+  EXPECT_EQ(platform.TextAtClose(GID_OUTPUT_NAME), "frog.81");
   EXPECT_TRUE(zxtest::FileExists(output));
   // The first Convert went into the temporary file, which goes at exit.
   EXPECT_FALSE(zxtest::FileExists(TempFile()));
@@ -539,6 +566,225 @@ TEST_F(CaddywickTest, FailureRequesters) {
   }
 }
 
+// What a stand-in tool does to the output file before it returns.
+enum class ToolWrites {
+  kNothing,
+  kNewFile,      // writes "listing" into a file that was not there
+  kNewDate,      // rewrites the same bytes in place, one second later
+  kReplacement,  // puts another file of the same size and date in its place
+  kOtherSize,    // rewrites it in place with more bytes, the date kept
+};
+
+// The modification time every earlier output is given.
+constexpr struct timespec EARLIER_DATE = {1000000000, 0};
+
+void SetDate(const std::string& path, struct timespec date) {
+  const struct timespec times[2] = {date, date};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+void DoTool(ToolWrites writes, const std::string& output) {
+  switch (writes) {
+    case ToolWrites::kNothing:
+      break;
+    case ToolWrites::kNewFile:
+      std::ofstream(output) << "listing";
+      break;
+    case ToolWrites::kNewDate:
+      std::ofstream(output) << "earlier";
+      SetDate(output, {EARLIER_DATE.tv_sec + 1, 0});
+      break;
+    case ToolWrites::kReplacement: {
+      const std::string fresh = output + ".new";
+      std::ofstream(fresh) << "another";
+      SetDate(fresh, EARLIER_DATE);
+      ASSERT_EQ(std::rename(fresh.c_str(), output.c_str()), 0);
+      break;
+    }
+    case ToolWrites::kOtherSize:
+      std::ofstream(output) << "earlier and more";
+      SetDate(output, EARLIER_DATE);
+      break;
+  }
+}
+
+// View and Convert judged by the tool's return code and by what became of
+// the output: the state of the output before the command (nothing, an
+// earlier file, a drawer) against the state after.
+TEST_F(CaddywickTest, ResultsAreJudgedByReturnCodeAndOutput) {
+  scratch_.Write("frog.p", std::string("program"));
+  enum class Before { kNothing, kEarlierFile, kDrawer };
+  struct Case {
+    const char* what;
+    std::uint16_t action;
+    Before before;
+    int code;
+    ToolWrites writes;
+    std::vector<std::string> requests;
+    std::size_t commands;  // 2: the lister and the viewer
+  } cases[] = {
+      {"listed", GID_VIEW, Before::kNothing, 0, ToolWrites::kNewFile, {}, 2},
+      {"invalid program listed", GID_VIEW, Before::kNothing, 1, ToolWrites::kNewFile, {}, 2},
+      {"earlier listing rewritten later",
+       GID_VIEW,
+       Before::kEarlierFile,
+       1,
+       ToolWrites::kNewDate,
+       {},
+       2},
+      {"earlier listing replaced",
+       GID_VIEW,
+       Before::kEarlierFile,
+       1,
+       ToolWrites::kReplacement,
+       {},
+       2},
+      {"earlier listing resized", GID_VIEW, Before::kEarlierFile, 1, ToolWrites::kOtherSize, {}, 2},
+      {"earlier listing untouched, lister failed",
+       GID_VIEW,
+       Before::kEarlierFile,
+       1,
+       ToolWrites::kNothing,
+       {LIST_FAILED},
+       1},
+      {"earlier listing untouched, lister not started",
+       GID_VIEW,
+       Before::kEarlierFile,
+       -1,
+       ToolWrites::kNothing,
+       {LIST_FAILED},
+       1},
+      {"earlier listing untouched, lister content",
+       GID_VIEW,
+       Before::kEarlierFile,
+       0,
+       ToolWrites::kNothing,
+       {},
+       2},
+      {"lister failed, nothing written",
+       GID_VIEW,
+       Before::kNothing,
+       1,
+       ToolWrites::kNothing,
+       {LIST_FAILED},
+       1},
+      {"output is a drawer", GID_VIEW, Before::kDrawer, 0, ToolWrites::kNothing, {LIST_FAILED}, 1},
+      {"converted", GID_CONVERT, Before::kNothing, 0, ToolWrites::kNewFile, {}, 1},
+      {"converted over an earlier output",
+       GID_CONVERT,
+       Before::kEarlierFile,
+       0,
+       ToolWrites::kNewDate,
+       {},
+       1},
+      {"converter failed after writing",
+       GID_CONVERT,
+       Before::kNothing,
+       1,
+       ToolWrites::kNewFile,
+       {CONVERSION_FAILED},
+       1},
+      {"converter refused, earlier output",
+       GID_CONVERT,
+       Before::kEarlierFile,
+       10,
+       ToolWrites::kNothing,
+       {CONVERSION_FAILED},
+       1},
+      {"converter not started",
+       GID_CONVERT,
+       Before::kNothing,
+       -1,
+       ToolWrites::kNothing,
+       {CONVERSION_FAILED},
+       1},
+      {"converter content, output a drawer",
+       GID_CONVERT,
+       Before::kDrawer,
+       0,
+       ToolWrites::kNothing,
+       {CONVERSION_FAILED},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zxtest::TempDir outputs;
+    const std::string output = outputs.Path("out");
+    if (c.before == Before::kEarlierFile) {
+      std::ofstream(output) << "earlier";
+      SetDate(output, EARLIER_DATE);
+    } else if (c.before == Before::kDrawer) {
+      ASSERT_EQ(mkdir(output.c_str(), 0755), 0);
+    }
+    Options options;
+    options.commandReturnCode = [&c](const std::string& line) {
+      return line.rfind("SYS:", 0) == 0 ? 0 : c.code;
+    };
+    ScriptedPlatform platform(options);
+    platform.QueueAnswer({scratch_.path(), "frog.p"});
+    platform.QueueAnswer({outputs.path(), "out"});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(c.action)});
+    platform.OnCommand([&c, &output](const std::string& line) {
+      if (line.rfind("SYS:", 0) != 0)
+        DoTool(c.writes, output);
+    });
+    ASSERT_EQ(Run(platform), CADDYWICK_OK);
+    EXPECT_EQ(Requests(platform), c.requests);
+    EXPECT_EQ(platform.commands().size(), c.commands);
+    if (c.commands == 2) {
+      EXPECT_EQ(platform.commands()[1], "SYS:Utilities/MultiView \"" + output +
+                                            "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"");
+    }
+    EXPECT_EQ(platform.outstanding(), 0);
+  }
+}
+
+// A Workbench start opens both file requesters in the home folder (HOME);
+// a start from a shell, or one without a HOME that fits the buffer, in the
+// current directory (an empty drawer).
+TEST_F(CaddywickTest, RequestersOfAWorkbenchStartOpenAtHome) {
+  zxtest::TempDir drawer;
+  const std::string longHome(CADDYWICK_BUFFER_SIZE + 1, 'h');
+  struct Case {
+    const char* what;
+    bool workbench;
+    const char* home;  // null: not set
+    std::string drawer;
+  } cases[] = {
+      {"Workbench start", true, "/home/frog", "/home/frog"},
+      {"shell start", false, "/home/frog", ""},
+      {"Workbench start, no HOME", true, nullptr, ""},
+      {"Workbench start, empty HOME", true, "", ""},
+      {"Workbench start, HOME too long", true, longHome.c_str(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScopedVariable home("HOME", c.home);
+    auto start = HostWorkbenchStart::ForProgram(drawer.Path("caddywick"));
+    ScriptedPlatform platform(Options{});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    ASSERT_EQ(RunCaddywick(platform.exec(), c.workbench ? start->message() : nullptr),
+              CADDYWICK_OK);
+    // Nothing was confirmed: each requester opens where it started.
+    EXPECT_EQ(platform.requestedDrawers(),
+              (std::vector<std::string>{c.drawer, c.drawer, c.drawer}));
+    for (const char* title : {"Select file...", "Select output file..."}) {
+      const auto tags = platform.RequesterTags(title);
+      const bool hasDrawer = std::any_of(tags.begin(), tags.end(), [](const TagItem& tag) {
+        return tag.ti_Tag == platform::gui::ASLFR_InitialDrawer;
+      });
+      EXPECT_EQ(hasDrawer, !c.drawer.empty()) << title;
+    }
+    // The command buffer that carried HOME holds nothing of it afterwards:
+    // a cancelled Input leaves an empty path.
+    EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), c.drawer.empty() ? "" : "frog");
+  }
+}
+
 TEST_F(CaddywickTest, ViewAtOnceListsTheCurrentDirectory) {
   ScriptedPlatform platform(Options{});
   platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
@@ -578,7 +824,7 @@ TEST_F(CaddywickTest, ChooseFileJoinsDrawerAndFile) {
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
     ASSERT_EQ(platform.commands().size(), 1u);
     EXPECT_EQ(platform.commands()[0], "Tamsel >NIL: \"" + c.path + "\" \"T:caddywick.temp\" P");
-    EXPECT_EQ(platform.textAtClose(GID_INPUT_NAME), c.shown);
+    EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), c.shown);
     EXPECT_EQ(platform.shownTexts().size(), c.answers.size());
   }
 }
@@ -591,8 +837,8 @@ TEST_F(CaddywickTest, TextGadgetKeepsAReferenceIntoThePath) {
   platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
   ASSERT_EQ(Run(platform), CADDYWICK_OK);
   EXPECT_EQ(platform.shownTexts(), (std::vector<std::string>{"7:first.p", "7:second.p"}));
-  EXPECT_EQ(platform.textAtClose(GID_OUTPUT_NAME), "second.p");
-  EXPECT_EQ(platform.textAtClose(GID_INPUT_NAME), "");
+  EXPECT_EQ(platform.TextAtClose(GID_OUTPUT_NAME), "second.p");
+  EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -619,7 +865,7 @@ TEST_F(CaddywickTest, MessagesAreHandledOneAtATimeInOrder) {
   ASSERT_EQ(Run(platform), CADDYWICK_OK);
   const std::string list = "Quenby >NIL: \"" + input + "\" \"T:caddywick.temp\"";
   const std::string view =
-      "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8";
+      "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"";
   EXPECT_EQ(platform.commands(), (std::vector<std::string>{list, view, list, view}));
   auto refresh = CallsFrom(platform, "GT_BeginRefresh");
   ASSERT_GE(refresh.size(), 2u);
@@ -660,8 +906,8 @@ TEST(BuildCommandLine, PutsEachPathInItsQuotedArgument) {
       {ZX80_LIST_TEMPLATE, "", "", "Varrick >NIL: \"\" \"\""},
       {P_TO_81_TEMPLATE, "a\"b", "c*d", "Tamsel >NIL: \"a*\"b\" \"c**d\" P"},
       {FROM_81_TO_P_TEMPLATE, "line\nfeed", "%s", "Tamsel >NIL: \"line*Nfeed\" \"%s\" 81"},
-      {VIEWER_TEMPLATE, "*\"*N", "",
-       "SYS:Utilities/MultiView \"***\"**N\" FONTNAME Spectrum FONTSIZE 8"},
+      {VIEWER_TEMPLATE, "*\"*N", "frog\"s.p",
+       "SYS:Utilities/MultiView \"***\"**N\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog*\"s.p\""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(BuildCommandLine(c.commandTemplate, c.first, c.second), c.line) << c.line;
@@ -707,7 +953,7 @@ TEST_F(CaddywickTest, LongPathsNeverOverrunTheBuffers) {
     platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
     platform.Queue({ScriptedMessage::GadgetUp(action)});
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
-    EXPECT_EQ(platform.textAtClose(GID_INPUT_NAME), folderName);
+    EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), folderName);
     EXPECT_TRUE(platform.commands().empty());
     EXPECT_EQ(Requests(platform),
               (std::vector<std::string>{action == GID_VIEW ? LIST_FAILED : CONVERSION_FAILED}));
@@ -786,6 +1032,9 @@ TEST_F(CaddywickTest, EveryPathReachesTheToolAsOneArgument) {
     const std::string input = scratch_.Write(name, std::string("x"));
     const std::string output = scratch_.Path(name + ".txt");
     std::remove(tools.Path("probe.args").c_str());
+    // The tool is found on PATH; the probe writes into the current folder,
+    // the drawer of the Workbench start.
+    platform::ScopedVariable path("PATH", tools.path().c_str());
     auto start = HostWorkbenchStart::ForProgram(tools.Path("caddywick"));
     Options options;
     options.runCommand = [](const std::string& line) { return line.rfind("Quenby", 0) == 0; };
@@ -806,8 +1055,8 @@ TEST_F(CaddywickTest, EveryPathReachesTheToolAsOneArgument) {
 
 namespace {
 
-// The real lister and converter, started through the platform's shell from
-// the program's drawer.
+// The real lister and converter, started through the platform's shell (found
+// on PATH) in a Workbench start.
 TEST_F(CaddywickTest, RealToolsListAndConvert) {
   const std::string bin = ZX_BIN_DIR;
   for (const char* tool : {"quenby", "tamsel"}) {
@@ -822,6 +1071,7 @@ TEST_F(CaddywickTest, RealToolsListAndConvert) {
   ASSERT_FALSE(program.empty());
   scratch_.Write("frog.p", program);
 
+  platform::ScopedVariable path("PATH", drawer.path().c_str());
   auto start = HostWorkbenchStart::ForProgram(drawer.Path("caddywick"));
   Options options;
   options.runCommand = [](const std::string& line) { return line.rfind("SYS:", 0) != 0; };
@@ -843,6 +1093,57 @@ TEST_F(CaddywickTest, RealToolsListAndConvert) {
   EXPECT_NE(listing.find("frog.p"), std::string::npos);
   EXPECT_EQ(zxtest::ReadFile(scratch_.Path("frog.81")), program.substr(0, program.size() - 1));
   EXPECT_FALSE(zxtest::FileExists(temp));
+}
+
+}  // namespace
+
+namespace {
+
+// The real tools' failures reach the user: a View whose lister cannot read
+// the input does not show the earlier listing again, and a Convert onto the
+// input itself, which the converter refuses, says so (the input is kept).
+TEST_F(CaddywickTest, RealToolsFailuresAreReported) {
+  const std::string bin = ZX_BIN_DIR;
+  for (const char* tool : {"quenby", "tamsel"}) {
+    if (access((bin + "/" + tool).c_str(), X_OK) != 0)
+      GTEST_SKIP() << tool << " is not built";
+  }
+  zxtest::TempDir drawer;
+  for (const char* tool : {"quenby", "tamsel"})
+    ASSERT_EQ(symlink((bin + "/" + tool).c_str(), drawer.Path(tool).c_str()), 0);
+  const std::string program =
+      zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/examples/frog.p").value_or("");
+  ASSERT_FALSE(program.empty());
+  const std::string input = scratch_.Write("frog.p", program);
+  // A drawer named like a program: it exists, but the lister cannot read it.
+  ASSERT_EQ(mkdir(scratch_.Path("broken.p").c_str(), 0755), 0);
+
+  platform::ScopedVariable path("PATH", drawer.path().c_str());
+  Options options;
+  options.runCommand = [](const std::string& line) { return line.rfind("SYS:", 0) != 0; };
+  ScriptedPlatform platform(options);
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.QueueAnswer({scratch_.path(), "broken.p"});
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+  ASSERT_EQ(Run(platform), CADDYWICK_OK);
+  const std::string temp = "\"T:caddywick.temp\"";
+  EXPECT_EQ(platform.commands(), (std::vector<std::string>{
+                                     "Quenby >NIL: \"" + input + "\" " + temp,
+                                     "SYS:Utilities/MultiView " + temp +
+                                         " FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"",
+                                     "Quenby >NIL: \"" + scratch_.Path("broken.p") + "\" " + temp,
+                                     "Tamsel >NIL: \"" + input + "\" \"" + input + "\" P",
+                                 }));
+  EXPECT_EQ(Requests(platform), (std::vector<std::string>{LIST_FAILED, CONVERSION_FAILED}));
+  EXPECT_EQ(zxtest::ReadFile(input), program);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The exec calls Caddywick makes: libraries and their interfaces, memory
 // blocks, message ports and signals. A program receives one ExecIFace and
-// reaches every other library through it, as on the original platform:
+// reaches every other library through it, as on the platform:
 // OpenLibrary gives the library, GetInterface its interface "main".
 #ifndef PLATFORM_GUI_EXEC_H_
 #define PLATFORM_GUI_EXEC_H_

@@ -63,10 +63,6 @@ struct IntuiMessage : Message {
 
 // Tags of OpenWindowTagList and SetWindowPointerA.
 inline constexpr std::uint32_t WA_Dummy = TAG_USER + 99;
-inline constexpr std::uint32_t WA_Left = WA_Dummy + 1;
-inline constexpr std::uint32_t WA_Top = WA_Dummy + 2;
-inline constexpr std::uint32_t WA_Width = WA_Dummy + 3;
-inline constexpr std::uint32_t WA_Height = WA_Dummy + 4;
 inline constexpr std::uint32_t WA_IDCMP = WA_Dummy + 7;
 inline constexpr std::uint32_t WA_Gadgets = WA_Dummy + 9;
 inline constexpr std::uint32_t WA_Title = WA_Dummy + 11;

@@ -60,19 +60,28 @@ class ScriptedPlatform::Impl : public ExecIFace {
   class DOS : public HostDOS {
    public:
     explicit DOS(Impl* impl) : impl_(impl) {}
-    BPTR Lock(const char* name, std::int32_t mode) override {
+    FileLock Lock(const char* name, std::int32_t mode) override {
       impl_->Record("Lock " + Text(name));
       return HostDOS::Lock(name, mode);
     }
-    void UnLock(BPTR lock) override {
+    void UnLock(FileLock lock) override {
       impl_->Record("UnLock");
       HostDOS::UnLock(lock);
+    }
+    bool Examine(FileLock lock, FileInfoBlock* info) override {
+      impl_->Record("Examine");
+      return HostDOS::Examine(lock, info);
+    }
+    std::int32_t GetVar(const char* name, char* buffer, std::int32_t size,
+                        std::uint32_t flags) override {
+      impl_->Record("GetVar " + Text(name));
+      return HostDOS::GetVar(name, buffer, size, flags);
     }
     bool DeleteFile(const char* name) override {
       impl_->Record("DeleteFile " + Text(name));
       return HostDOS::DeleteFile(name);
     }
-    BPTR CurrentDir(BPTR lock) override {
+    FileLock CurrentDir(FileLock lock) override {
       impl_->Record("CurrentDir");
       return HostDOS::CurrentDir(lock);
     }
@@ -85,7 +94,7 @@ class ScriptedPlatform::Impl : public ExecIFace {
       if (impl_->onCommand)
         impl_->onCommand(line);
       if (!impl_->options.runCommand || !impl_->options.runCommand(line))
-        return 0;
+        return impl_->options.commandReturnCode ? impl_->options.commandReturnCode(line) : 0;
       return HostDOS::SystemTagList(command, tags);
     }
 
@@ -259,6 +268,9 @@ class ScriptedPlatform::Impl : public ExecIFace {
       if (impl_->options.failRequester || type != ASL_FileRequest)
         return nullptr;
       requester->tags = CopyTags(tags);
+      requester->drawer =
+          Text(reinterpret_cast<const char*>(GetTagData(ASLFR_InitialDrawer, 0, tags)));
+      requester->file = Text(reinterpret_cast<const char*>(GetTagData(ASLFR_InitialFile, 0, tags)));
       requester->fr_Drawer = requester->drawer.data();
       requester->fr_File = requester->file.data();
       impl_->requesterTags[requester->title] = requester->tags;
@@ -275,6 +287,7 @@ class ScriptedPlatform::Impl : public ExecIFace {
       auto scripted = static_cast<ScriptedRequester*>(requester);
       impl_->Record("AslRequest " + scripted->title);
       impl_->fileRequests.push_back(scripted->title);
+      impl_->requestedDrawers.push_back(scripted->drawer);
       if (impl_->answers.empty())
         return false;
       RequesterAnswer answer = impl_->answers.front();
@@ -324,6 +337,7 @@ class ScriptedPlatform::Impl : public ExecIFace {
   std::vector<std::string> pointer;
   std::vector<std::string> commands;
   std::vector<std::string> fileRequests;
+  std::vector<std::string> requestedDrawers;
   std::map<std::string, std::vector<TagItem>> requesterTags;
   std::map<std::uint16_t, std::string> textsAtClose;
   std::vector<std::string> shownTexts;
@@ -505,7 +519,10 @@ const std::vector<std::string>& ScriptedPlatform::commands() const {
 const std::vector<std::string>& ScriptedPlatform::fileRequests() const {
   return impl_->fileRequests;
 }
-std::vector<TagItem> ScriptedPlatform::requesterTags(const std::string& title) const {
+const std::vector<std::string>& ScriptedPlatform::requestedDrawers() const {
+  return impl_->requestedDrawers;
+}
+std::vector<TagItem> ScriptedPlatform::RequesterTags(const std::string& title) const {
   auto found = impl_->requesterTags.find(title);
   return found == impl_->requesterTags.end() ? std::vector<TagItem>() : found->second;
 }
@@ -516,7 +533,7 @@ int ScriptedPlatform::outstanding() const {
   return impl_->outstanding;
 }
 
-std::string ScriptedPlatform::textAtClose(std::uint16_t id) const {
+std::string ScriptedPlatform::TextAtClose(std::uint16_t id) const {
   auto found = impl_->textsAtClose.find(id);
   return found == impl_->textsAtClose.end() ? std::string() : found->second;
 }

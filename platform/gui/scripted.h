@@ -2,8 +2,9 @@
 // what it is asked to do, and the user's side (the window's messages, the
 // answers of the file requesters) comes from a script. The screen has a
 // chosen font height; libraries can be made missing and allocations can be
-// made to fail. The DOS library works on the host (locks, paths, deleting);
-// its shell records the command lines and runs them only when asked to.
+// made to fail. The DOS library works on the host (locks, paths, deleting,
+// variables); its shell records the command lines and runs them only when
+// asked to.
 #ifndef PLATFORM_GUI_SCRIPTED_H_
 #define PLATFORM_GUI_SCRIPTED_H_
 
@@ -90,6 +91,8 @@ class ScriptedPlatform {
     // Which command lines are also run with the platform's shell (besides
     // being recorded); none when not set.
     std::function<bool(const std::string&)> runCommand;
+    // The return code of each command line that is not run; 0 when not set.
+    std::function<int(const std::string&)> commandReturnCode;
   };
 
   explicit ScriptedPlatform(Options options);
@@ -123,13 +126,18 @@ class ScriptedPlatform {
   const std::vector<std::string>& commands() const;
   // The titles of the file requesters shown, in order.
   const std::vector<std::string>& fileRequests() const;
+  // The drawer field of each file requester shown, as it opened. A
+  // requester starts with the drawer and file of ASLFR_InitialDrawer and
+  // ASLFR_InitialFile (empty without them) and keeps what a confirmed use
+  // leaves.
+  const std::vector<std::string>& requestedDrawers() const;
   // What the text gadget `id` showed when the window closed, read through
   // the reference it was given (empty when it had none).
-  std::string textAtClose(std::uint16_t id) const;
+  std::string TextAtClose(std::uint16_t id) const;
   // "ID:text" for every GT_SetGadgetAttrsA, the text as it was then.
   const std::vector<std::string>& shownTexts() const;
   // The tags a file requester was allocated with, by title.
-  std::vector<TagItem> requesterTags(const std::string& title) const;
+  std::vector<TagItem> RequesterTags(const std::string& title) const;
   bool scriptRanOut() const;
   // Objects obtained and not yet given back (libraries, interfaces, memory,
   // screen locks, visual information, gadget lists, windows, requesters).

@@ -14,7 +14,7 @@ namespace platform::gui {
 
 // One argument of a Workbench start: a drawer and a name inside it.
 struct WBArg {
-  BPTR wa_Lock = nullptr;
+  FileLock wa_Lock = nullptr;
   const char* wa_Name = nullptr;
 };
 

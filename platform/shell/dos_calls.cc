@@ -59,6 +59,20 @@ void UnLock(FileLock lock) {
   delete lock;
 }
 
+std::optional<LockedObject> Examine(FileLock lock) {
+  struct stat st;
+  if (lock == nullptr || fstat(lock->fd, &st) != 0)
+    return std::nullopt;
+  LockedObject object;
+  object.folder = S_ISDIR(st.st_mode);
+  object.device = static_cast<std::uint64_t>(st.st_dev);
+  object.inode = static_cast<std::uint64_t>(st.st_ino);
+  object.size = static_cast<std::int64_t>(st.st_size);
+  object.modified_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return object;
+}
+
 FileLock CurrentDir(FileLock lock) {
   if (lock != nullptr && !IsDirectory(lock))
     return nullptr;

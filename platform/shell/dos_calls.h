@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -32,6 +33,21 @@ FileLock Lock(std::string_view name, std::int32_t mode);
 
 // Releases a lock; null is allowed and does nothing.
 void UnLock(FileLock lock);
+
+// What a lock holds: a folder or not, which object it is (no two objects
+// on the host share device and inode), its size in bytes and when it was
+// last changed, to the nanosecond.
+struct LockedObject {
+  bool folder = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+};
+
+// The object `lock` holds, as it is now; nothing for a null lock or when the
+// host cannot tell.
+std::optional<LockedObject> Examine(FileLock lock);
 
 // DeleteFile is the DOS library's own (platform/dos/dos.h): one call for
 // every program.

@@ -1,5 +1,6 @@
 #include "platform/shell/dos_calls.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,49 @@ TEST_F(DosTest, LockSucceedsForWhatExists) {
   };
   for (const auto& [name, exists] : cases)
     EXPECT_EQ(CanLock(name), exists) << name;
+}
+
+// Examine tells a folder from a file, names the object itself (a link
+// gives its target), and reports size and modification time exactly.
+TEST_F(DosTest, ExamineTellsWhatALockHolds) {
+  const std::string file = dir_.Write("frog.p", "12345");
+  const struct timespec times[2] = {{1000000000, 123}, {1000000000, 123}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  mkdir(dir_.Path("games").c_str(), 0755);
+  symlink("frog.p", dir_.Path("link").c_str());
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+
+  struct Case {
+    const char* name;
+    bool folder;
+    std::int64_t size;
+    bool sameAsFrog;
+  } cases[] = {
+      {"frog.p", false, 5, true},
+      {"link", false, 5, true},
+      {"games", true, -1, false},
+      {"NIL:", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileLock lock = Lock(c.name, ACCESS_READ);
+    ASSERT_NE(lock, nullptr);
+    std::optional<LockedObject> object = Examine(lock);
+    UnLock(lock);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->folder, c.folder);
+    if (c.size >= 0) {
+      EXPECT_EQ(object->size, c.size);
+    }
+    const bool same = object->device == static_cast<std::uint64_t>(st.st_dev) &&
+                      object->inode == static_cast<std::uint64_t>(st.st_ino);
+    EXPECT_EQ(same, c.sameAsFrog);
+    if (c.sameAsFrog) {
+      EXPECT_EQ(object->modified_ns, 1000000000000000123);
+    }
+  }
+  EXPECT_EQ(Examine(nullptr), std::nullopt);
 }
 
 TEST_F(DosTest, OnlySharedLocksAreGiven) {
