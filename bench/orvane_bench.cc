@@ -1,5 +1,5 @@
 // Orvane's conversion of an assembler listing: the converter over a buffer,
-// and the whole body through streams.
+// and the whole body from memory to a sink that keeps nothing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,15 +35,19 @@ void BM_OrvaneConverter(benchmark::State& state) {
 }
 BENCHMARK(BM_OrvaneConverter)->ArgName("random")->Arg(0)->Arg(1);
 
+// A sink that throws the text away.
+class NullSink final : public OrvaneSink {
+ public:
+  bool Write(const char*, std::size_t) override { return true; }
+};
+
 void BM_OrvaneBody(benchmark::State& state) {
   const Bytes body = Body(state);
-  std::FILE* sink = OpenSink();
+  NullSink sink;
   for (auto _ : state) {
-    std::FILE* in = OpenMemory(body);
+    OrvaneMemorySource in(body);
     benchmark::DoNotOptimize(ConvertOrvaneBody(in, sink));
-    std::fclose(in);
   }
-  std::fclose(sink);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_OrvaneBody)->ArgName("random")->Arg(0)->Arg(1);

@@ -1,7 +1,9 @@
 // Any bytes as an Orvane2 listing body through orvane's conversion: the same
 // ConvertOrvaneBody that RunOrvane calls behind the header, with the input
 // and the output held in memory; and the converter it is built on, fed the
-// same bytes in two pieces split where the first byte says.
+// same bytes in two pieces split where the first byte says, once carrying
+// its state from the first piece to the second and once starting the second
+// piece afresh from the byte before it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,13 +11,26 @@
 
 #include "fuzz/fuzz_check.h"
 #include "orvane/conversion.h"
-#include "testing/test_files.h"
+
+namespace {
+
+// The converter over a buffer of exactly the promised room.
+std::string Converted(OrvaneConverter& converter, const std::uint8_t* data, std::size_t size) {
+  const std::size_t room =
+      size * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack;
+  std::unique_ptr<char[]> buffer(new char[room]);
+  const std::size_t written = converter.Convert(data, size, buffer.get());
+  FUZZ_CHECK(written <= size * OrvaneConverter::kMaxOutputPerByte);
+  return std::string(buffer.get(), written);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zxtest::MemoryInput in(zxfuzz::AsString(data, size));
-  zxtest::MemoryOutput out;
-  FUZZ_CHECK(ConvertOrvaneBody(in.get(), out.get()));
-  const std::string text = out.Text();
+  OrvaneMemorySource in({data, size});
+  OrvaneStringSink out;
+  FUZZ_CHECK(ConvertOrvaneBody(in, out) == OrvaneBodyResult::kDone);
+  const std::string& text = out.text();
 
   // ASCII text: printable characters and line feeds only.
   for (const char c : text) {
@@ -24,19 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(text.size() <= size * OrvaneConverter::kMaxOutputPerByte);
 
-  // The converter over a buffer of exactly the promised room, in two
-  // pieces: the same text as the stream.
+  // In two pieces: the same text as the stream.
   const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
   OrvaneConverter converter;
-  std::string pieces;
-  for (const auto& [from, count] : {std::pair{std::size_t{0}, split}, {split, size - split}}) {
-    const std::size_t room =
-        count * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack;
-    std::unique_ptr<char[]> buffer(new char[room]);
-    const std::size_t written = converter.Convert(data + from, count, buffer.get());
-    FUZZ_CHECK(written <= count * OrvaneConverter::kMaxOutputPerByte);
-    pieces.append(buffer.get(), written);
-  }
-  FUZZ_CHECK(pieces == text);
+  const std::string first = Converted(converter, data, split);
+  FUZZ_CHECK(first + Converted(converter, data + split, size - split) == text);
+  OrvaneConverter afresh(split > 0 && data[split - 1] == ORVANE_NEWLINE);
+  FUZZ_CHECK(first + Converted(afresh, data + split, size - split) == text);
   return 0;
 }

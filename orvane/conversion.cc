@@ -1,19 +1,26 @@
+// Orvane's conversion, from the text of one code up to the whole run: the
+// text table, the plain conversion (two codes a step from a table of packed
+// texts), the choice of a faster way where the processor has one
+// (orvane/vector_steps.h), and RunOrvane. The body is streamed through the
+// conversion by orvane/body.cc.
 #include "orvane/conversion.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 
+#include "orvane/conversion_internal.h"
+#include "orvane/vector_steps.h"
 #include "platform/stdio_files.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define ORVANE_HAVE_SSSE3 1
-#include <immintrin.h>
-#else
-#define ORVANE_HAVE_SSSE3 0
-#endif
+// --- The texts ---------------------------------------------------------------
 
 // clang-format off
 extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
@@ -30,15 +37,15 @@ extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
 
 namespace {
 
-constexpr std::string_view kBanner1 = "\nOrvane convert Orvane2 assembler output to ASCII";
-constexpr std::string_view kBanner2 = "\nWritten by Ardley";
-constexpr std::string_view kBanner3 = "\nEmail:    ardley@example.org";
-constexpr std::string_view kUsage1 = "\nUSAGE:";
-constexpr std::string_view kUsage2 = "\nA:>Orvane filename.L filename.TXT\n";
-constexpr std::string_view kReady = "\nOrvane ready\n";
+bool IsLineRuleCode(unsigned code) {
+  return code == ORVANE_NEWLINE || code == ORVANE_NO_INDENT;
+}
 
-// Bytes of body read and converted in one piece.
-constexpr std::size_t kChunkSize = 1 << 19;
+std::string_view TextOf(unsigned code) {
+  return code < ORVANE_CHAR_COUNT ? OrvaneCharText[code] : std::string_view();
+}
+
+// --- Packed texts ------------------------------------------------------------
 
 // A packed text: up to 7 text bytes in memory order, then one byte holding
 // the text's length and the line flag. One 8-byte store writes the text; the
@@ -79,14 +86,6 @@ inline char* Put(char* out, Packed packed) {
   return out + (Tail(packed) & kLengthMask);
 }
 
-bool IsLineRuleCode(unsigned code) {
-  return code == ORVANE_NEWLINE || code == ORVANE_NO_INDENT;
-}
-
-std::string_view TextOf(unsigned code) {
-  return code < ORVANE_CHAR_COUNT ? OrvaneCharText[code] : std::string_view();
-}
-
 // The text of every code.
 const std::array<Packed, 256>& Singles() {
   static const std::array<Packed, 256> singles = [] {
@@ -122,191 +121,7 @@ const std::vector<Packed>& Pairs() {
   return pairs;
 }
 
-// puts: the text and one newline.
-void Puts(std::ostream& console, std::string_view text) {
-  console << text << '\n';
-}
-
-void OpenFailure(std::ostream& console, const std::string& name) {
-  console << "\nERROR: cannot open " << name << "\n\n";
-  console.flush();
-}
-
-}  // namespace
-
-namespace {
-
-// Whether a code is kept by the drop; `after_line_end`: it follows a 118.
-inline bool Kept(std::uint8_t code, bool after_line_end) {
-  return code < ORVANE_CHAR_COUNT || IsLineRuleCode(code) || after_line_end;
-}
-
-std::size_t DropSilentPortable(const std::uint8_t* in, std::size_t size, bool after_line_end,
-                               std::uint8_t* out) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t code = in[i];
-    out[kept] = code;
-    kept += Kept(code, after_line_end) ? 1 : 0;
-    after_line_end = code == ORVANE_NEWLINE;
-  }
-  return kept;
-}
-
-#if ORVANE_HAVE_SSSE3
-// For every 8-bit mask, the byte shuffle that gathers the bytes whose bits
-// are set to the front.
-struct Gathers {
-  alignas(16) std::uint8_t shuffle[256][8];
-  std::uint8_t count[256];
-};
-
-const Gathers& GatherTable() {
-  static const Gathers gathers = [] {
-    Gathers g{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-      unsigned n = 0;
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        if (mask & (1u << bit))
-          g.shuffle[mask][n++] = static_cast<std::uint8_t>(bit);
-      }
-      for (unsigned rest = n; rest < 8; ++rest)
-        g.shuffle[mask][rest] = 0x80;  // a zero byte
-      g.count[mask] = static_cast<std::uint8_t>(n);
-    }
-    return g;
-  }();
-  return gathers;
-}
-
-// Sixteen bytes a step: a mask of the bytes kept, then each half gathered by
-// one byte shuffle and stored whole (its tail is overwritten by what follows).
-__attribute__((target("ssse3"))) std::size_t DropSilentSsse3(const std::uint8_t* in,
-                                                             std::size_t size, bool after_line_end,
-                                                             std::uint8_t* out) {
-  const Gathers& gathers = GatherTable();
-  const __m128i line_end = _mm_set1_epi8(static_cast<char>(ORVANE_NEWLINE));
-  const __m128i no_indent = _mm_set1_epi8(static_cast<char>(ORVANE_NO_INDENT));
-  const __m128i high_bits = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i upper_half = _mm_set1_epi8(8);
-  unsigned carry = after_line_end ? 1 : 0;
-  std::size_t kept = 0;
-  std::size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i ends = _mm_cmpeq_epi8(bytes, line_end);
-    const __m128i texts = _mm_cmpeq_epi8(_mm_and_si128(bytes, high_bits), zero);
-    const __m128i keep = _mm_or_si128(_mm_or_si128(ends, texts), _mm_cmpeq_epi8(bytes, no_indent));
-    const unsigned end_mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    const unsigned mask =
-        (static_cast<unsigned>(_mm_movemask_epi8(keep)) | (end_mask << 1) | carry) & 0xFFFF;
-    carry = end_mask >> 15;
-    const unsigned low = mask & 0xFF;
-    const unsigned high = mask >> 8;
-    const __m128i low_shuffle =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gathers.shuffle[low]));
-    const __m128i high_shuffle = _mm_add_epi8(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gathers.shuffle[high])), upper_half);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, low_shuffle));
-    kept += gathers.count[low];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, high_shuffle));
-    kept += gathers.count[high];
-  }
-  return kept + DropSilentPortable(in + i, size - i, carry != 0, out + kept);
-}
-
-bool HaveSsse3() {
-  static const bool have = __builtin_cpu_supports("ssse3");
-  return have;
-}
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
-// The one-byte text of every code from 0 to 63 that has one, by the high two
-// bits of the six (one table of 16 each); 0 for the codes whose text is
-// longer. Every one-byte text is a printable character, never 0, so a 0 from
-// the look-up marks a code the vector path leaves to the byte-wise one.
-struct ShortTexts {
-  alignas(16) std::uint8_t text[4][16];
-};
-
-const ShortTexts& ShortTextTable() {
-  static const ShortTexts table = [] {
-    ShortTexts t{};
-    for (unsigned code = 0; code < ORVANE_CHAR_COUNT; ++code) {
-      const std::string_view text = OrvaneCharText[code];
-      t.text[code >> 4][code & 15] = text.size() == 1 ? static_cast<std::uint8_t>(text[0]) : 0;
-    }
-    return t;
-  }();
-  return table;
-}
-
-// The one-byte texts of 16 codes; 0 for every code without one (a longer
-// text, a line code, a code that writes nothing).
-__attribute__((target("ssse3"))) inline __m128i ShortTexts16(__m128i bytes,
-                                                             const __m128i table[4]) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i low = _mm_and_si128(bytes, nibble);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-  __m128i texts = _mm_setzero_si128();
-  for (int row = 0; row < 4; ++row) {
-    const __m128i in_row = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(row)));
-    texts = _mm_or_si128(texts, _mm_and_si128(in_row, _mm_shuffle_epi8(table[row], low)));
-  }
-  return texts;
-}
-
-// The same for 32 codes. A byte shuffle looks at the low four bits of each
-// code (and gives 0 for the codes from 128 up); bits 4 and 5, moved to the
-// top of each byte, pick the table; the codes from 64 to 127 are cleared.
-__attribute__((target("avx2"))) inline __m256i ShortTexts32(__m256i bytes, const __m256i table[4]) {
-  const __m256i by_bit4 = _mm256_slli_epi16(bytes, 3);
-  const __m256i by_bit5 = _mm256_slli_epi16(bytes, 2);
-  const __m256i low_half = _mm256_blendv_epi8(_mm256_shuffle_epi8(table[0], bytes),
-                                              _mm256_shuffle_epi8(table[1], bytes), by_bit4);
-  const __m256i high_half = _mm256_blendv_epi8(_mm256_shuffle_epi8(table[2], bytes),
-                                               _mm256_shuffle_epi8(table[3], bytes), by_bit4);
-  const __m256i texts = _mm256_blendv_epi8(low_half, high_half, by_bit5);
-  return _mm256_and_si256(texts, _mm256_cmpgt_epi8(_mm256_set1_epi8(64), bytes));
-}
-#endif
-
-// Whether dropping pays: a sample from the front of the piece holds at least
-// one silent code in eight. Only the speed depends on the answer.
-bool MostlySilent(const std::uint8_t* in, std::size_t size) {
-  const std::size_t sample = size < 4096 ? size : 4096;
-  std::size_t silent = 0;
-  for (std::size_t i = 0; i < sample; ++i)
-    silent += in[i] >= ORVANE_CHAR_COUNT && !IsLineRuleCode(in[i]) ? 1 : 0;
-  return silent * 8 >= sample;
-}
-
-}  // namespace
-
-std::size_t DropSilentOrvaneCodes(const std::uint8_t* in, std::size_t size, bool after_line_end,
-                                  std::uint8_t* out) {
-#if ORVANE_HAVE_SSSE3
-  if (HaveSsse3())
-    return DropSilentSsse3(in, size, after_line_end, out);
-#endif
-  return DropSilentPortable(in, size, after_line_end, out);
-}
-
-std::size_t OrvaneConverter::Convert(const std::uint8_t* in, std::size_t size, char* out) {
-  if (!drop_silent_ || !MostlySilent(in, size))
-    return ConvertAll(in, size, out);
-  if (kept_.size() < size + kDropSlack)
-    kept_.resize(size + kDropSlack);
-  const std::size_t kept = DropSilentOrvaneCodes(in, size, indent_pending_, kept_.data());
-  return ConvertAll(kept_.data(), kept, out);
-}
-
-namespace {
+// --- The plain conversion ----------------------------------------------------
 
 // Two bytes at a time from the table of pairs while neither is 118 or 130 and
 // both lie before `end`.
@@ -343,9 +158,10 @@ inline bool LineStart(const std::uint8_t* in, std::size_t size, std::size_t& i, 
   return false;
 }
 
-// Converts `size` kept codes from `in` into `out`, byte by byte; `pending` is
+// Converts `size` codes from `in` into `out`, pairs of codes from the table
+// while they hold no line code, every other code on its own; `pending` is
 // the indent-pending flag, in and out.
-std::size_t ConvertPortable(const std::uint8_t* in, std::size_t size, char* out, bool& pending) {
+std::size_t ConvertByPairs(const std::uint8_t* in, std::size_t size, char* out, bool& pending) {
   const std::array<Packed, 256>& singles = Singles();
   const Packed* const pairs = Pairs().data();
   char* const start = out;
@@ -372,8 +188,12 @@ std::size_t ConvertPortable(const std::uint8_t* in, std::size_t size, char* out,
   return static_cast<std::size_t>(out - start);
 }
 
-// Codes the pair table takes after a three-byte text before the vector steps
-// are tried again: graphics tend to come in clusters.
+// --- The conversion with a vector step ---------------------------------------
+
+// Codes the pair table takes after a three-byte text before the vector step
+// is tried again. Block graphics come in clusters (a frame, a bar of a
+// chart), and every one of them would end a vector step; 32 codes are one
+// AVX2 step.
 constexpr std::size_t kPairStretch = 32;
 
 // The code at in[i], one without a one-byte text, and what it starts: a line
@@ -394,130 +214,129 @@ inline bool OtherCode(const Packed* pairs, const std::uint8_t* in, std::size_t s
   return false;  // 130 and the codes from 64 up write nothing
 }
 
-#if ORVANE_HAVE_SSSE3
-// Sixteen codes a step: their one-byte texts looked up by byte shuffles and
-// stored whole; the step keeps the texts up to the first code without one.
-// The store may reach 16 bytes past what is kept, never more than the codes
-// not yet converted could write.
-__attribute__((target("ssse3"))) std::size_t ConvertSsse3(const std::uint8_t* in, std::size_t size,
-                                                          char* out, bool& pending) {
-  const ShortTexts& t = ShortTextTable();
+// Converts `size` codes from `in` into `out`: runs of one-byte texts by the
+// vector step `runs`, each code that ends a run by OtherCode, the last codes
+// (less than the widest step) by the pairs; `pending` as for ConvertByPairs.
+std::size_t ConvertByRuns(const OrvaneVectorSteps& steps, const std::uint8_t* in, std::size_t size,
+                          char* out, bool& pending) {
   const Packed* const pairs = Pairs().data();
-  __m128i table[4];
-  for (int row = 0; row < 4; ++row)
-    table[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.text[row]));
   char* const start = out;
   std::size_t i = 0;
   if (pending && LineStart(in, size, i, out))
     return static_cast<std::size_t>(out - start);
   pending = false;
-  while (i + 16 <= size) {
-    const __m128i texts =
-        ShortTexts16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), table);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), texts);
-    const unsigned others =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(texts, _mm_setzero_si128())));
-    if (others == 0) {
-      i += 16;
-      out += 16;
-      continue;
-    }
-    const unsigned n = static_cast<unsigned>(std::countr_zero(others));
+  while (size - i >= kWidestVectorStep) {
+    const std::size_t n = steps.one_byte_texts(in + i, size - i, out);
     i += n;
     out += n;
+    if (size - i < kWidestVectorStep)
+      break;
     if (OtherCode(pairs, in, size, i, out)) {
       pending = true;
       return static_cast<std::size_t>(out - start);
     }
   }
-  out += ConvertPortable(in + i, size - i, out, pending);
+  out += ConvertByPairs(in + i, size - i, out, pending);
   return static_cast<std::size_t>(out - start);
 }
 
-// The same, 32 codes a step.
-__attribute__((target("avx2"))) std::size_t ConvertAvx2(const std::uint8_t* in, std::size_t size,
-                                                        char* out, bool& pending) {
-  const ShortTexts& t = ShortTextTable();
-  const Packed* const pairs = Pairs().data();
-  __m256i table[4];
-  for (int row = 0; row < 4; ++row)
-    table[row] =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.text[row])));
-  char* const start = out;
-  std::size_t i = 0;
-  if (pending && LineStart(in, size, i, out))
-    return static_cast<std::size_t>(out - start);
-  pending = false;
-  while (i + 32 <= size) {
-    const __m256i texts =
-        ShortTexts32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), table);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texts);
-    const unsigned others = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(texts, _mm256_setzero_si256())));
-    if (others == 0) {
-      i += 32;
-      out += 32;
-      continue;
-    }
-    const unsigned n = static_cast<unsigned>(std::countr_zero(others));
-    i += n;
-    out += n;
-    if (OtherCode(pairs, in, size, i, out)) {
-      pending = true;
-      return static_cast<std::size_t>(out - start);
-    }
+// --- Dropping the silent codes -----------------------------------------------
+
+// Whether a code is kept by the drop; `after_line_end`: it follows a 118.
+inline bool Kept(std::uint8_t code, bool after_line_end) {
+  return code < ORVANE_CHAR_COUNT || IsLineRuleCode(code) || after_line_end;
+}
+
+std::size_t DropSilentPortable(const std::uint8_t* in, std::size_t size, bool after_line_end,
+                               std::uint8_t* out) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t code = in[i];
+    out[kept] = code;
+    kept += Kept(code, after_line_end) ? 1 : 0;
+    after_line_end = code == ORVANE_NEWLINE;
   }
-  out += ConvertPortable(in + i, size - i, out, pending);
-  return static_cast<std::size_t>(out - start);
+  return kept;
 }
-#endif
 
-#if ORVANE_HAVE_SSSE3
-// Whether the vector steps pay: in a sample from the front of the piece, at
-// most one code in 16 is one that breaks a run of one-byte texts, not
-// counting the line ends, which come once a line anyway. Only the speed
-// depends on the answer.
+// --- Choosing the way --------------------------------------------------------
+// Only the speed depends on these choices, never the text.
+
+// The codes at the front of a piece that the two choices below look at: a
+// few dozen lines of a listing, enough to tell a listing from other bytes,
+// and little beside the piece they decide for.
+constexpr std::size_t kDropSample = 4096;
+constexpr std::size_t kRunsSample = 2048;
+
+// Dropping takes a pass over the piece at several times the speed of the
+// conversion, so it pays when at least one code in eight is silent. A real
+// listing has one silent code in several lines; bytes of every value, three
+// in four.
+constexpr std::size_t kSilentShare = 8;
+
+bool MostlySilent(const std::uint8_t* in, std::size_t size) {
+  const std::size_t sample = std::min(size, kDropSample);
+  std::size_t silent = 0;
+  for (std::size_t i = 0; i < sample; ++i)
+    silent += in[i] >= ORVANE_CHAR_COUNT && !IsLineRuleCode(in[i]) ? 1 : 0;
+  return silent * kSilentShare >= sample;
+}
+
+// A vector step ends at every code that breaks a run of one-byte texts (a
+// block graphic, 130, a silent code), and the code that broke it is then
+// converted on its own. The steps pay while the runs are at least as long
+// as an SSSE3 step, 16 codes: at most one breaker in 16. Line ends are not
+// counted: they come once a line whichever way the codes are converted.
+constexpr std::size_t kRunBreakShare = 16;
+
 bool RunsPay(const std::uint8_t* in, std::size_t size) {
-  const std::size_t sample = size < 2048 ? size : 2048;
+  const std::size_t sample = std::min(size, kRunsSample);
   std::size_t breaks = 0;
   for (std::size_t i = 0; i < sample; ++i) {
     const std::uint8_t code = in[i];
-    breaks += code != ORVANE_NEWLINE && code != 0 && (code < 11 || code >= ORVANE_CHAR_COUNT);
+    breaks += code != ORVANE_NEWLINE && TextOf(code).size() != 1;
   }
-  return breaks * 16 <= sample;
+  return breaks * kRunBreakShare <= sample;
 }
-#endif
 
 }  // namespace
 
 bool OrvanePathSupported(OrvanePath path) {
-  switch (path) {
-    case OrvanePath::kBest:
-    case OrvanePath::kPortable:
-      return true;
-#if ORVANE_HAVE_SSSE3
-    case OrvanePath::kSsse3:
-      return HaveSsse3();
-    case OrvanePath::kAvx2:
-      return HaveAvx2();
-#else
-    case OrvanePath::kSsse3:
-    case OrvanePath::kAvx2:
-      return false;
-#endif
-  }
-  return false;
+  return path == OrvanePath::kBest || path == OrvanePath::kPortable ||
+         OrvaneVectorStepsFor(path) != nullptr;
 }
 
-std::size_t OrvaneConverter::ConvertAll(const std::uint8_t* in, std::size_t size, char* out) {
-#if ORVANE_HAVE_SSSE3
-  const bool best = path_ == OrvanePath::kBest && RunsPay(in, size);
-  if (path_ == OrvanePath::kAvx2 || (best && HaveAvx2()))
-    return ConvertAvx2(in, size, out, indent_pending_);
-  if (path_ == OrvanePath::kSsse3 || (best && HaveSsse3()))
-    return ConvertSsse3(in, size, out, indent_pending_);
-#endif
-  return ConvertPortable(in, size, out, indent_pending_);
+std::size_t DropSilentOrvaneCodes(OrvanePath path, const std::uint8_t* in, std::size_t size,
+                                  bool after_line_end, std::uint8_t* out) {
+  const OrvaneVectorSteps* const steps = OrvaneVectorStepsFor(path);
+  std::size_t done = 0;
+  std::size_t kept = 0;
+  if (steps != nullptr) {
+    done = size / kVectorDropStep * kVectorDropStep;
+    kept = steps->drop_silent(in, done, after_line_end, out);
+    if (done > 0)
+      after_line_end = in[done - 1] == ORVANE_NEWLINE;
+  }
+  return kept + DropSilentPortable(in + done, size - done, after_line_end, out + kept);
+}
+
+std::size_t ConvertOrvaneCodes(OrvanePath path, bool drop_silent, const std::uint8_t* in,
+                               std::size_t size, char* out, bool& pending,
+                               std::vector<std::uint8_t>& scratch) {
+  if (drop_silent && MostlySilent(in, size)) {
+    if (scratch.size() < size)
+      scratch.resize(size);
+    size = DropSilentOrvaneCodes(path, in, size, pending, scratch.data());
+    in = scratch.data();
+  }
+  const OrvaneVectorSteps* const steps = OrvaneVectorStepsFor(path);
+  if (steps != nullptr && (path != OrvanePath::kBest || RunsPay(in, size)))
+    return ConvertByRuns(*steps, in, size, out, pending);
+  return ConvertByPairs(in, size, out, pending);
+}
+
+std::size_t OrvaneConverter::Convert(const std::uint8_t* in, std::size_t size, char* out) {
+  return ConvertOrvaneCodes(OrvanePath::kBest, true, in, size, out, indent_pending_, scratch_);
 }
 
 void OrvaneConverter::Convert(std::string_view in, std::string& out) {
@@ -528,23 +347,99 @@ void OrvaneConverter::Convert(std::string_view in, std::string& out) {
   out.resize(old_size + written);
 }
 
-bool ConvertOrvaneBody(std::FILE* in, std::FILE* out) {
-  // Left uninitialised: only what is written is ever read.
-  std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[kChunkSize]);
-  std::unique_ptr<char[]> output(
-      new char[kChunkSize * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack]);
-  OrvaneConverter converter;
-  for (;;) {
-    const std::size_t got = fread_unlocked(input.get(), 1, kChunkSize, in);
-    if (got == 0)
-      return true;
-    const std::size_t n = converter.Convert(input.get(), got, output.get());
-    if (fwrite_unlocked(output.get(), 1, n, out) != n)
-      return false;
-    if (got < kChunkSize && (feof_unlocked(in) || ferror_unlocked(in)))
-      return true;
-  }
+// --- The run -----------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kBanner1 = "\nOrvane convert Orvane2 assembler output to ASCII";
+constexpr std::string_view kBanner2 = "\nWritten by Ardley";
+constexpr std::string_view kBanner3 = "\nEmail:    ardley@example.org";
+constexpr std::string_view kUsage1 = "\nUSAGE:";
+constexpr std::string_view kUsage2 = "\nA:>Orvane filename.L filename.TXT\n";
+constexpr std::string_view kReady = "\nOrvane ready\n";
+
+// puts: the text and one newline.
+void Puts(std::ostream& console, std::string_view text) {
+  console << text << '\n';
 }
+
+// A message that names a file, and the blank line behind it.
+void Failure(std::ostream& console, std::string_view before, const std::string& name,
+             std::string_view after) {
+  console << before << name << after << "\n\n";
+  console.flush();
+}
+
+// A file opened by platform::OpenFile, closed when the owner goes.
+class OpenedFile {
+ public:
+  OpenedFile(const std::string& name, const char* mode) : file_(platform::OpenFile(name, mode)) {}
+  ~OpenedFile() { Close(); }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  explicit operator bool() const { return file_ != nullptr; }
+  int fd() const { return fileno(file_); }
+  // Closes the file now; false when closing failed (a write still held back
+  // by the system failed).
+  bool Close() {
+    std::FILE* const file = std::exchange(file_, nullptr);
+    return file == nullptr || platform::CloseFile(file) == 0;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// The input and the output file, read and written straight through their
+// descriptors: the conversion moves whole pieces, so no stream buffer helps.
+class FileSource final : public OrvaneSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+    OrvaneRead read;
+    while (read.got < size && !ended_) {
+      const ssize_t n = ::read(fd_, buffer + read.got, size - read.got);
+      if (n > 0) {
+        read.got += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        ended_ = true;
+      } else if (errno != EINTR) {
+        ended_ = true;
+        failed_ = true;
+      }
+    }
+    read.failed = failed_;
+    return read;
+  }
+
+ private:
+  int fd_;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+class FileSink final : public OrvaneSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  bool Write(const char* bytes, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, bytes, size);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
   console << kBanner1 << kBanner2;
@@ -558,38 +453,29 @@ int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
   const std::string& input_name = args[0];
   const std::string& output_name = args[1];
 
-  std::FILE* in = platform::OpenFile(input_name, "rb");
-  if (in == nullptr) {
-    OpenFailure(console, input_name);
+  OpenedFile input(input_name, "rb");
+  if (!input) {
+    Failure(console, "\nERROR: cannot open ", input_name, "");
     return ORVANE_INPUT_FAILURE;
   }
-  std::FILE* out = platform::OpenFile(output_name, "wb");
-  if (out == nullptr) {
-    OpenFailure(console, output_name);
-    platform::CloseFile(in);
+  OpenedFile output(output_name, "wb");
+  if (!output) {
+    Failure(console, "\nERROR: cannot open ", output_name, "");
     return ORVANE_OUTPUT_FAILURE;
   }
-  // The conversion reads and writes whole pieces; the streams' own buffers
-  // stay out of the way.
-  std::setvbuf(in, nullptr, _IONBF, 0);
-  std::setvbuf(out, nullptr, _IONBF, 0);
+  FileSource in(input.fd());
+  FileSink out(output.fd());
 
   std::uint8_t header[ORVANE_HEADER_SIZE];
-  if (fread_unlocked(header, 1, sizeof header, in) != sizeof header) {
-    console << "\nERROR: " << input_name << " is too short!\n\n";
-    console.flush();
-    platform::CloseFile(in);
-    platform::CloseFile(out);
+  if (in.Read(header, sizeof header).got != sizeof header) {
+    Failure(console, "\nERROR: ", input_name, " is too short!");
     return ORVANE_TOO_SHORT;
   }
-
-  const bool written = ConvertOrvaneBody(in, out);
-  platform::CloseFile(in);
-  const bool write_failed = !written || std::ferror(out) != 0;
-  const bool close_failed = platform::CloseFile(out) != 0;
-  if (write_failed || close_failed) {
-    console << "\nERROR: cannot write " << output_name << "\n\n";
-    console.flush();
+  const OrvaneBodyResult body = ConvertOrvaneBody(in, out);
+  input.Close();
+  const bool closed = output.Close();
+  if (body == OrvaneBodyResult::kWriteFailed || !closed) {
+    Failure(console, "\nERROR: cannot write ", output_name, "");
     return ORVANE_WRITE_FAILURE;
   }
   Puts(console, kReady);

@@ -1,12 +1,17 @@
 // Orvane: converts the listing file of the Orvane2 assembler (ZX81 character
 // codes with the ZX81 end-of-line code) into ASCII text.
+//
+// A listing file is a header of ORVANE_HEADER_SIZE bytes, skipped unread, and
+// a body up to the end of the file. Every body code goes through a 64-entry
+// text table; code 118 ends a line; every line but the first is indented by
+// ORVANE_INDENT unless it is empty or begins with code 130.
 #ifndef ORVANE_CONVERSION_H_
 #define ORVANE_CONVERSION_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,27 +46,11 @@ inline constexpr std::size_t ORVANE_CHAR_COUNT = 64;
 // written unchanged, 1 to 3 characters.
 extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT];
 
-// Drops from the `size` body bytes at `in` the codes that write nothing and
-// change nothing: the codes from 64 up other than 118 and 130 that do not
-// directly follow a 118 (`after_line_end`: the byte before `in` was one).
-// The bytes kept convert to the same text as the whole. Writes them to `out`,
-// which has room for size + kDropSlack bytes, and returns their number.
-inline constexpr std::size_t kDropSlack = 16;
-std::size_t DropSilentOrvaneCodes(const std::uint8_t* in, std::size_t size, bool after_line_end,
-                                  std::uint8_t* out);
-
-// The ways the converter can run: byte by byte (two bytes a step from a
-// table), or with runs of one-byte texts done 16 (SSSE3) or 32 (AVX2) codes
-// a step; kBest picks the widest the processor has. All give the same text.
-enum class OrvanePath { kBest, kPortable, kSsse3, kAvx2 };
-
-// Whether this processor (and build) can run `path`.
-bool OrvanePathSupported(OrvanePath path);
-
 // The body conversion, one piece of the body after the other. The state is
 // the indent-pending flag: set by an end of line, cleared by the next byte,
 // clear at the start (the first line is never indented). It is the same as
-// "the last byte converted was 118".
+// "the last byte converted was 118", so a piece can also be converted on its
+// own when the byte before it is known.
 class OrvaneConverter {
  public:
   // Most bytes one body byte can produce: the indentation and a 3-byte text.
@@ -69,14 +58,9 @@ class OrvaneConverter {
   // Room the conversion may scribble on behind what it writes.
   static constexpr std::size_t kOutputSlack = 8;
 
-  // `drop_silent`: first drop the codes that write nothing (see
-  // DropSilentOrvaneCodes), which makes bodies full of them fast; the text is
-  // the same either way.
-  // `path`: how to convert (see OrvanePath); a path the processor does not
-  // have falls back to the portable one.
-  explicit OrvaneConverter(bool drop_silent = true, OrvanePath path = OrvanePath::kBest)
-      : drop_silent_(drop_silent),
-        path_(OrvanePathSupported(path) ? path : OrvanePath::kPortable) {}
+  // `after_line_end`: the byte before the first piece was a 118 (false for
+  // the start of a body).
+  explicit OrvaneConverter(bool after_line_end = false) : indent_pending_(after_line_end) {}
 
   // Converts `size` body bytes from `in` into `out`, which has room for
   // size * kMaxOutputPerByte + kOutputSlack bytes; returns the number of bytes
@@ -87,22 +71,73 @@ class OrvaneConverter {
   void Convert(std::string_view in, std::string& out);
 
  private:
-  std::size_t ConvertAll(const std::uint8_t* in, std::size_t size, char* out);
+  bool indent_pending_;
+  // Room for a piece with its silent codes dropped (see
+  // orvane/conversion_internal.h).
+  std::vector<std::uint8_t> scratch_;
+};
 
-  bool drop_silent_;
-  OrvanePath path_;
-  bool indent_pending_ = false;
-  std::vector<std::uint8_t> kept_;
+// What a read from a body source gave.
+struct OrvaneRead {
+  std::size_t got = 0;  // bytes read into the buffer
+  bool failed = false;  // reading failed behind them (not the end of input)
+};
+
+// Where the input comes from. A run reads from one thread at a time.
+class OrvaneSource {
+ public:
+  virtual ~OrvaneSource() = default;
+  // Reads up to `size` bytes into `buffer`: all of them unless the input
+  // ends first or reading fails (`failed`; the bytes before the failure are
+  // in `buffer`). After an end or a failure every further read gives
+  // nothing.
+  virtual OrvaneRead Read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+// Where the text goes. A run writes from one thread at a time.
+class OrvaneSink {
+ public:
+  virtual ~OrvaneSink() = default;
+  // Writes all `size` bytes; false when they could not all be written.
+  virtual bool Write(const char* bytes, std::size_t size) = 0;
+};
+
+// A source over bytes in memory (which must outlive it), and a sink that
+// collects the text in memory.
+class OrvaneMemorySource final : public OrvaneSource {
+ public:
+  explicit OrvaneMemorySource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
+  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override;
+
+ private:
+  std::span<const std::uint8_t> rest_;
+};
+
+class OrvaneStringSink final : public OrvaneSink {
+ public:
+  bool Write(const char* bytes, std::size_t size) override;
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// How a body conversion ended.
+enum class OrvaneBodyResult {
+  kDone,         // the input ended and all its text was written
+  kReadFailed,   // reading failed; the text of what was read before is written
+  kWriteFailed,  // a write failed; nothing more was written
 };
 
 // Converts the body read from `in` (positioned behind the header) into
-// `out` until the end of the input. Returns false as soon as a write to
-// `out` fails.
-bool ConvertOrvaneBody(std::FILE* in, std::FILE* out);
+// `out` until the end of the input. Stops at the first failure, in the order
+// of the body: the text of the bytes read before a read failure is written
+// first.
+OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out);
 
 // The whole program: `args` are the command-line arguments after the program
-// name; console texts go to `console`. Returns ORVANE_OK after converting
-// the whole body; ORVANE_USAGE when there are not exactly two arguments;
+// name; console texts go to `console`. Returns ORVANE_OK after converting the whole
+// body; ORVANE_USAGE when there are not exactly two arguments;
 // ORVANE_INPUT_FAILURE when the input cannot be opened (a folder counts as
 // one); ORVANE_OUTPUT_FAILURE when the output cannot be opened (the input
 // file itself, under any name, counts as one, and is never truncated);

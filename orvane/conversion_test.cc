@@ -1,16 +1,16 @@
 #include "orvane/conversion.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "orvane/conversion_internal.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -42,6 +42,28 @@ Bytes WithHeader(const Bytes& body) {
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }
+
+// The converter by a chosen path, with or without the drop of silent codes
+// first; OrvaneConverter is PathConverter(true, OrvanePath::kBest).
+class PathConverter {
+ public:
+  PathConverter(bool drop_silent, OrvanePath path) : drop_silent_(drop_silent), path_(path) {}
+  std::size_t Convert(const std::uint8_t* in, std::size_t size, char* out) {
+    return ConvertOrvaneCodes(path_, drop_silent_, in, size, out, pending_, scratch_);
+  }
+  void Convert(std::string_view in, std::string& out) {
+    std::vector<char> room(in.size() * OrvaneConverter::kMaxOutputPerByte +
+                           OrvaneConverter::kOutputSlack);
+    out.append(room.data(),
+               Convert(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), room.data()));
+  }
+
+ private:
+  bool drop_silent_;
+  OrvanePath path_;
+  bool pending_ = false;
+  std::vector<std::uint8_t> scratch_;
+};
 
 class OrvaneRun : public ::testing::Test {
  protected:
@@ -225,24 +247,30 @@ std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
 }
 
 TEST(DropSilentOrvaneCodes, KeepsTextsLineCodesAndTheByteAfterEachLineEnd) {
-  for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 100u, 4099u}) {
-    for (bool after_line_end : {false, true}) {
-      std::string bytes = NoiseBytes(size, static_cast<std::uint32_t>(size));
-      if (size > 20)
-        bytes[15] = '\x76';  // a line end at the end of a 16-byte step
-      std::string expected;
-      bool after = after_line_end;
-      for (char c : bytes) {
-        const auto code = static_cast<std::uint8_t>(c);
-        if (code < 64 || code == 118 || code == 130 || after)
-          expected.push_back(c);
-        after = code == 118;
+  for (OrvanePath path : {OrvanePath::kPortable, OrvanePath::kSsse3, OrvanePath::kAvx2}) {
+    if (!OrvanePathSupported(path))
+      continue;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 100u, 4099u}) {
+      for (bool after_line_end : {false, true}) {
+        std::string bytes = NoiseBytes(size, static_cast<std::uint32_t>(size));
+        if (size > 20)
+          bytes[15] = '\x76';  // a line end at the end of a 16-byte step
+        std::string expected;
+        bool after = after_line_end;
+        for (char c : bytes) {
+          const auto code = static_cast<std::uint8_t>(c);
+          if (code < 64 || code == 118 || code == 130 || after)
+            expected.push_back(c);
+          after = code == 118;
+        }
+        // Exactly the promised room: a sanitised build catches a write past it.
+        std::vector<std::uint8_t> kept(size);
+        const std::size_t n =
+            DropSilentOrvaneCodes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), size,
+                                  after_line_end, kept.data());
+        EXPECT_EQ(std::string(kept.begin(), kept.begin() + static_cast<long>(n)), expected)
+            << static_cast<int>(path) << " " << size << " " << after_line_end;
       }
-      std::vector<std::uint8_t> kept(size + kDropSlack);
-      const std::size_t n = DropSilentOrvaneCodes(
-          reinterpret_cast<const std::uint8_t*>(bytes.data()), size, after_line_end, kept.data());
-      EXPECT_EQ(std::string(kept.begin(), kept.begin() + static_cast<long>(n)), expected)
-          << size << " " << after_line_end;
     }
   }
 }
@@ -255,8 +283,8 @@ TEST(OrvaneConverter, DroppingSilentCodesKeepsTheText) {
     text_part += std::string("\x26\x27\x76\x82\x00\x76\x76\x1C\x01", 9);
   const std::string body = NoiseBytes(70000, 7) + text_part + NoiseBytes(50000, 9);
   for (std::size_t piece : {5000u, 65536u}) {
-    OrvaneConverter dropping(true);
-    OrvaneConverter plain(false);
+    PathConverter dropping(true, OrvanePath::kBest);
+    PathConverter plain(false, OrvanePath::kBest);
     std::string dropped, converted;
     for (std::size_t at = 0; at < body.size(); at += piece) {
       dropping.Convert(std::string_view(body).substr(at, piece), dropped);
@@ -350,7 +378,7 @@ TEST(OrvaneConverter, EveryPathGivesThePlainText) {
         std::vector<std::uint8_t> in(align + body.size());
         std::memcpy(in.data() + align, body.data(), body.size());
         const std::size_t piece = 1 + (align * 37 + (drop ? 5 : 0)) % 97;
-        OrvaneConverter converter(drop, path);
+        PathConverter converter(drop, path);
         std::string text;
         for (std::size_t at = 0; at < body.size(); at += piece) {
           const std::size_t n = std::min(piece, body.size() - at);
@@ -360,7 +388,7 @@ TEST(OrvaneConverter, EveryPathGivesThePlainText) {
         }
         ASSERT_EQ(text, expected) << static_cast<int>(path) << " " << drop << " " << align;
       }
-      OrvaneConverter whole(drop, path);
+      PathConverter whole(drop, path);
       std::string text;
       whole.Convert(body, text);
       EXPECT_EQ(text, expected) << static_cast<int>(path) << " " << drop;
@@ -381,7 +409,7 @@ TEST(OrvaneConverter, RunsEndAnywhereInAVectorStep) {
           body.push_back(static_cast<char>(k % 3 == 0 ? 0 : 11 + k % 53));
         body += breaker;
         body += std::string("\x26\x76\x82\x27\x76\x01\x0C", 7);
-        OrvaneConverter converter(false, path);
+        PathConverter converter(false, path);
         std::string text;
         converter.Convert(body, text);
         EXPECT_EQ(text, ReferenceText(body))
@@ -393,17 +421,11 @@ TEST(OrvaneConverter, RunsEndAnywhereInAVectorStep) {
 
 // The program itself: console on standard output, exit code.
 TEST_F(OrvaneRun, TheProgram) {
-  const std::string orvane = std::string(ZX_BIN_DIR) + "/orvane";
-  if (!zxtest::FileExists(orvane))
-    GTEST_SKIP() << "no " << orvane;
   const std::string in = dir.Write("prog.l", WithHeader({38, 118, 39}));
   const std::string out = dir.Path("prog.txt");
-  const std::string console = dir.Path("console.txt");
-  const int status =
-      std::system(("'" + orvane + "' '" + in + "' '" + out + "' >'" + console + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(zxtest::ReadFile(console), kBanners + kReady);
+  const zxtest::Run run = zxtest::RunProgram("orvane", {in, out});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, kBanners + kReady);
   EXPECT_EQ(zxtest::ReadFile(out), "A\n      B");
 }
 
