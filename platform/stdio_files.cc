@@ -1,80 +1,124 @@
 #include "platform/stdio_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/file_claims.h"
 #include "platform/host_names.h"
 
 namespace platform {
 namespace {
 
-struct Claim {
-  std::FILE* stream;
-  dev_t device;
-  ino_t inode;
-  bool exclusive;
-};
-
-std::vector<Claim>& Claims() {
-  static std::vector<Claim> claims;
+// The claim each open stream holds.
+std::vector<std::pair<std::FILE*, FileClaim>>& StreamClaims() {
+  static std::vector<std::pair<std::FILE*, FileClaim>> claims;
   return claims;
 }
 
-bool ConflictsWithClaims(const struct stat& st, bool exclusive) {
-  if (!S_ISREG(st.st_mode))
-    return false;
-  for (const Claim& claim : Claims()) {
-    if (claim.device == st.st_dev && claim.inode == st.st_ino && (exclusive || claim.exclusive)) {
-      return true;
+// What a standard stream mode asks of open(2).
+struct OpenMode {
+  int flags = 0;
+  bool truncate = false;  // "w": emptied once the claim is held
+  bool read_only = false;
+};
+
+// The open(2) flags for a mode such as "rb", "w", "a+" or "wxe"; nothing
+// for a mode that is none.
+std::optional<OpenMode> ModeFlags(const char* mode) {
+  OpenMode result;
+  int access;
+  switch (mode[0]) {
+    case 'r':
+      access = O_RDONLY;
+      break;
+    case 'w':
+      access = O_WRONLY;
+      result.flags = O_CREAT;
+      result.truncate = true;
+      break;
+    case 'a':
+      access = O_WRONLY;
+      result.flags = O_CREAT | O_APPEND;
+      break;
+    default:
+      return std::nullopt;
+  }
+  for (const char* m = mode + 1; *m != '\0'; ++m) {
+    switch (*m) {
+      case 'b':
+      case 'e':
+        break;
+      case '+':
+        access = O_RDWR;
+        break;
+      case 'x':
+        result.flags |= O_EXCL;
+        break;
+      default:
+        return std::nullopt;
     }
   }
-  return false;
+  result.read_only = access == O_RDONLY;
+  result.flags |= access | O_CLOEXEC;
+  return result;
 }
 
 }  // namespace
 
 std::FILE* OpenFile(std::string_view name, const char* mode) {
+  const std::optional<OpenMode> how = ModeFlags(mode);
+  if (!how) {
+    errno = EINVAL;
+    return nullptr;
+  }
   auto host = HostFileName(name);
   if (!host) {
     errno = EACCES;
     return nullptr;
   }
-  const bool exclusive = std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0;
-  struct stat before;
-  if (stat(host->c_str(), &before) == 0) {
-    if (S_ISDIR(before.st_mode)) {
-      errno = EISDIR;
-      return nullptr;
-    }
-    if (ConflictsWithClaims(before, exclusive)) {
-      errno = EBUSY;
-      return nullptr;
-    }
-  }
-  std::FILE* stream = std::fopen(host->c_str(), mode);
-  if (stream == nullptr)
+  // Never emptied before the claim is held: the file is opened as it is.
+  const int fd = ::open(host->c_str(), how->flags, 0666);
+  if (fd < 0)
     return nullptr;
   struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(stream);
-    errno = EISDIR;
+  std::optional<FileClaim> claim;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (claim = ClaimDescriptor(fd, how->read_only ? ClaimAccess::kRead : ClaimAccess::kWrite);
+           !claim)
+    error = errno;
+  else if (how->truncate && S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0)
+    error = errno;
+  std::FILE* stream = error == 0 ? fdopen(fd, mode) : nullptr;
+  if (stream == nullptr) {
+    if (error == 0)
+      error = errno;
+    ::close(fd);
+    errno = error;
     return nullptr;
   }
-  Claims().push_back({stream, st.st_dev, st.st_ino, exclusive});
+  StreamClaims().emplace_back(stream, std::move(*claim));
   return stream;
 }
 
 int CloseFile(std::FILE* stream) {
-  auto& claims = Claims();
+  const int result = std::fclose(stream);
+  auto& claims = StreamClaims();
   claims.erase(std::remove_if(claims.begin(), claims.end(),
-                              [stream](const Claim& c) { return c.stream == stream; }),
+                              [stream](const auto& held) { return held.first == stream; }),
                claims.end());
-  return std::fclose(stream);
+  return result;
 }
 
 }  // namespace platform

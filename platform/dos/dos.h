@@ -5,7 +5,7 @@
 // (AllocMem/FreeMem).
 //
 // The calls keep the platform's names, argument order and results, so code
-// written against them reads as it would on the original system. Everything
+// written against them reads as it would on the platform. Everything
 // is single-threaded: the error code and the program's open handles are
 // per-program state.
 #ifndef PLATFORM_DOS_DOS_H_
@@ -18,7 +18,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/file_claims.h"
 
 namespace platform {
 
@@ -86,8 +89,9 @@ LONG SetIoErr(LONG code);
 // The command line is a list of words. A word that begins and ends with a
 // double quote (and is at least two characters long) is a quoted item: its
 // inner text, with the escapes "**" (a "*"), "*\"" (a quote), "*N"/"*n" (a
-// newline) and "*E"/"*e" (the escape byte 0x1B) decoded, is a value and never
-// a keyword. Any other word is a keyword when it equals one (compared without
+// newline) and "*E"/"*e" (the escape byte 0x1B) decoded (the platform's
+// quoted words, platform/dos/quoted_words.h), is a value and never a
+// keyword. Any other word is a keyword when it equals one (compared without
 // regard to case), or when the part before its first "=" does ("KEY=value";
 // the value may itself be quoted, and may be empty). A keyword item that is
 // not a switch takes its value from the "=" form or else from the next word,
@@ -117,28 +121,40 @@ LONG SetIoErr(LONG code);
 // (ERROR_REQUIRED_ARG_MISSING); a last line without a newline counts.
 
 // Where ReadArgs gets the command line from: `words` are the program's
-// argument words (main passes argv + 1 ... argv + argc - 1: each argv word
-// is one word, the shell has already split and unquoted the line); `in` and
-// `out` are the streams of the "?" prompt. Before the first call the words
-// are empty and the streams are stdin and stdout.
+// argument words as written (main passes TakeArgumentWords(argc, argv):
+// each word is one word, the shell has already split the line, and a word
+// that the shell read in quotes keeps them); `in` and `out` are the streams
+// of the "?" prompt. Before the first call the words are empty and the
+// streams are stdin and stdout.
 void SetProgramArguments(std::vector<std::string> words, std::FILE* in = stdin,
                          std::FILE* out = stdout);
 
-// On the original platform ReadArgs reads the argument text as the user
-// wrote it, quotes included, so that a quoted name that equals a keyword
-// ("P") or that holds "=" stays a value. A host argument word has lost its
-// quotes; so the platform's shell (platform/shell) also hands a started
-// program its argument text as written, in this environment variable.
+// On the platform ReadArgs reads the argument text as the user wrote it,
+// quotes included, so that a quoted name that equals a keyword ("P") or that
+// holds "=" stays a value. A host argument word has lost its quotes; so the
+// platform's shell (platform/shell) also hands a started program its
+// argument text as written, in this environment variable.
 inline constexpr char PLATFORM_ARGUMENTS_VARIABLE[] = "ZXTOOLS_ARGUMENTS";
 
-// Takes the argument text as written from PLATFORM_ARGUMENTS_VARIABLE and
-// removes the variable (it is for this program, not its children); main
-// calls it once, before SetProgramArguments. SetWrittenArguments sets (or,
-// with nothing, forgets) that text directly. SetProgramArguments then parses
-// the text as written instead of its words, exactly when that text splits
-// into items whose values are those words, one for one; otherwise the words
-// are used as they are, so the text can never change what is parsed beyond
-// keeping quoted items values.
+// The words of `written`, an argument text as the platform's shell writes
+// it, split as the shell splits argument words (quotes kept) - when they
+// were written for `words`: their values (WordValue, quoted_words.h) are
+// those words, one for one. Otherwise (a text inherited from a command line
+// of another program, an open quote, another number of words) `words`
+// themselves, so the text can never change what is parsed beyond keeping
+// quoted items values.
+std::vector<std::string> WordsAsWritten(std::string_view written, std::vector<std::string> words);
+
+// The argument words main hands to SetProgramArguments: argv[1] ...
+// argv[argc - 1] as WordsAsWritten gives them with the text of
+// PLATFORM_ARGUMENTS_VARIABLE, which is then removed from the environment
+// (it is for this program, not its children); without the variable, the
+// argv words themselves.
+std::vector<std::string> TakeArgumentWords(int argc, char** argv);
+
+// Going, once every main calls TakeArgumentWords: the argument text set
+// aside for the next SetProgramArguments, which then uses
+// WordsAsWritten(text, words).
 void TakeWrittenArguments();
 void SetWrittenArguments(std::optional<std::string> text);
 
@@ -187,8 +203,9 @@ void FreeArgs(RDArgs* rdargs);
 // locked; devices ("NIL:", /dev/full, a terminal) can be opened any number of
 // times. A directory cannot be opened as a file (ERROR_OBJECT_WRONG_TYPE).
 // Names are platform names and go through HostFileName ("NIL:", "T:...").
-// The locks are those of this program's DOS handles; streams opened through
-// platform/stdio_files keep claims of their own.
+// The locks are this process's file claims (platform/file_claims.h), so a
+// DOS handle, a stream opened through platform/stdio_files and a shell
+// redirection all see each other.
 //
 // Every handle is buffered in blocks of FILE_BUFFER_SIZE bytes: FGetC and
 // FPutC are inline and touch the system only when the block runs out or
@@ -227,8 +244,7 @@ struct FileHandle {
   bool writing = false;       // opened with MODE_NEWFILE
   bool regular = false;       // a regular file (and so locked)
   bool write_failed = false;  // a write has failed: Close reports it
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  FileClaim claim;            // the lock: empty for anything but a regular file
   unsigned char* buffer = nullptr;
 };
 

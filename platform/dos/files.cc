@@ -16,24 +16,6 @@
 namespace platform {
 namespace {
 
-// The handles this program holds, for the lock test.
-std::vector<BPTR>& Handles() {
-  static std::vector<BPTR> handles;
-  return handles;
-}
-
-// A lock on the regular file (device, inode) conflicts with the handles
-// held when either side is exclusive.
-bool Conflicts(const struct stat& st, bool exclusive) {
-  for (BPTR held : Handles()) {
-    if (held->regular && held->device == static_cast<std::uint64_t>(st.st_dev) &&
-        held->inode == static_cast<std::uint64_t>(st.st_ino) && (exclusive || held->writing)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The secondary error code for a failed system call.
 LONG ErrorFor(int error, bool writing) {
   switch (error) {
@@ -195,12 +177,13 @@ BPTR Open(const char* name, LONG mode) {
   }
   struct stat st;
   LONG error = 0;
+  std::optional<FileClaim> claim;
   if (fstat(fd, &st) != 0)
     error = ErrorFor(errno, writing);
   else if (S_ISDIR(st.st_mode))
     error = ERROR_OBJECT_WRONG_TYPE;
-  else if (S_ISREG(st.st_mode) && Conflicts(st, writing))
-    error = ERROR_OBJECT_IN_USE;
+  else if (claim = ClaimDescriptor(fd, writing ? ClaimAccess::kWrite : ClaimAccess::kRead); !claim)
+    error = errno == EBUSY ? ERROR_OBJECT_IN_USE : ErrorFor(errno, writing);
   else if (writing && S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0)
     error = ErrorFor(errno, writing);
   if (error != 0) {
@@ -217,9 +200,7 @@ BPTR Open(const char* name, LONG mode) {
   file->fd = fd;
   file->writing = writing;
   file->regular = S_ISREG(st.st_mode);
-  file->device = static_cast<std::uint64_t>(st.st_dev);
-  file->inode = static_cast<std::uint64_t>(st.st_ino);
-  Handles().push_back(file);
+  file->claim = std::move(*claim);
   return file;
 }
 
@@ -232,8 +213,6 @@ LONG Close(BPTR file) {
     ok = false;
     error = ErrorFor(errno, file->writing);
   }
-  auto& handles = Handles();
-  handles.erase(std::remove(handles.begin(), handles.end(), file), handles.end());
   delete[] file->buffer;
   delete file;
   if (!ok) {
@@ -345,17 +324,23 @@ LONG DeleteFile(const char* name) {
     SetIoErr(ERROR_OBJECT_NOT_FOUND);
     return DOSFALSE;
   }
-  struct stat st;
-  if (lstat(host->c_str(), &st) != 0) {
+  // The name itself, never what a link points to.
+  const int fd = ::open(host->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
     SetIoErr(ErrorFor(errno, false));
     return DOSFALSE;
   }
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    SetIoErr(ERROR_OBJECT_WRONG_TYPE);
-    return DOSFALSE;
-  }
-  if (S_ISREG(st.st_mode) && Conflicts(st, true)) {
-    SetIoErr(ERROR_OBJECT_IN_USE);
+  struct stat st;
+  LONG error = 0;
+  if (fstat(fd, &st) != 0)
+    error = ErrorFor(errno, false);
+  else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    error = ERROR_OBJECT_WRONG_TYPE;
+  else if (S_ISREG(st.st_mode) && !ClaimDescriptor(fd, ClaimAccess::kWrite))
+    error = ERROR_OBJECT_IN_USE;
+  ::close(fd);
+  if (error != 0) {
+    SetIoErr(error);
     return DOSFALSE;
   }
   if (::unlink(host->c_str()) != 0) {

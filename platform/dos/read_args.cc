@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/quoted_words.h"
 
 namespace platform {
 namespace {
@@ -56,9 +57,7 @@ struct ItemValue {
 
 struct ProgramArguments {
   std::vector<std::string> words;
-  // The argument text as written, when it matches the words.
-  std::optional<std::string> line;
-  // The argument text as written that the next SetProgramArguments checks.
+  // (Going: the argument text set aside by TakeWrittenArguments.)
   std::optional<std::string> written;
   std::FILE* in = stdin;
   std::FILE* out = stdout;
@@ -143,49 +142,6 @@ std::optional<std::vector<TemplateItem>> ParseTemplate(std::string_view tmpl) {
   return items;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsQuotedItem(std::string_view word) {
-  return word.size() >= 2 && word.front() == '"' && word.back() == '"';
-}
-
-// The inner text of a quoted item with its escapes decoded.
-std::string DecodeQuoted(std::string_view word) {
-  std::string_view inner = word.substr(1, word.size() - 2);
-  std::string text;
-  text.reserve(inner.size());
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    const char c = inner[i];
-    if (c == '*' && i + 1 < inner.size()) {
-      const char next = inner[i + 1];
-      if (next == '*' || next == '"') {
-        text += next;
-        ++i;
-        continue;
-      }
-      if (next == 'N' || next == 'n') {
-        text += '\n';
-        ++i;
-        continue;
-      }
-      if (next == 'E' || next == 'e') {
-        text += '\x1B';
-        ++i;
-        continue;
-      }
-    }
-    text += c;
-  }
-  return text;
-}
-
-// A value as written: a quoted item decoded, anything else as it stands.
-std::string ValueOf(std::string_view word) {
-  return IsQuotedItem(word) ? DecodeQuoted(word) : std::string(word);
-}
-
 // Splits a prompt line (or a caller's source line) into words; nothing when a
 // quote is not closed.
 std::optional<CommandLine> SplitLine(std::string_view text) {
@@ -195,26 +151,12 @@ std::optional<CommandLine> SplitLine(std::string_view text) {
   CommandLine line;
   line.from_line = true;
   line.line = std::string(text.substr(0, end));
-  const std::string& s = line.line;
-  std::size_t i = 0;
-  while (true) {
-    while (i < s.size() && IsBlank(s[i]))
-      ++i;
-    if (i >= s.size())
-      break;
-    const std::size_t start = i;
-    while (i < s.size() && !IsBlank(s[i])) {
-      if (s[i] == '"') {
-        ++i;
-        while (i < s.size() && s[i] != '"')
-          i += (s[i] == '*' && i + 1 < s.size()) ? 2 : 1;
-        if (i >= s.size())
-          return std::nullopt;
-      }
-      ++i;
-    }
-    line.words.push_back(s.substr(start, i - start));
-    line.starts.push_back(start);
+  auto spans = SplitWords(line.line, WordRules::kTemplateLine);
+  if (!spans)
+    return std::nullopt;
+  for (const WordSpan& span : *spans) {
+    line.words.push_back(line.line.substr(span.start, span.end - span.start));
+    line.starts.push_back(span.start);
   }
   return line;
 }
@@ -266,7 +208,7 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const CommandLine& line,
   std::vector<bool> by_keyword(items.size(), false);
   for (std::size_t w = 0; w < words.size(); ++w) {
     const std::string& raw = words[w];
-    if (!IsQuotedItem(raw)) {
+    if (!IsQuotedWord(raw)) {
       const std::size_t eq = raw.find('=');
       const std::string_view name = std::string_view(raw).substr(0, eq);
       const int found = FindKeyword(items, name);
@@ -293,9 +235,9 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const CommandLine& line,
           }
           w = words.size();
         } else if (eq != std::string::npos) {
-          text = ValueOf(std::string_view(raw).substr(eq + 1));
+          text = WordValue(std::string_view(raw).substr(eq + 1));
         } else if (w + 1 < words.size()) {
-          text = ValueOf(words[++w]);
+          text = WordValue(words[++w]);
         } else {
           return ERROR_KEY_NEEDS_ARG;
         }
@@ -315,7 +257,7 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const CommandLine& line,
         continue;
       if (item.multiple) {
         values[i].given = true;
-        values[i].list.push_back(ValueOf(raw));
+        values[i].list.push_back(WordValue(raw));
         placed = true;
       } else if (!values[i].given) {
         values[i].given = true;
@@ -323,7 +265,7 @@ LONG ParseWords(const std::vector<TemplateItem>& items, const CommandLine& line,
           values[i].text = line.Rest(w);
           w = words.size();
         } else {
-          values[i].text = ValueOf(raw);
+          values[i].text = WordValue(raw);
         }
         placed = true;
       }
@@ -435,6 +377,32 @@ std::optional<std::string> PromptLine(const char* tmpl) {
 
 }  // namespace
 
+std::vector<std::string> WordsAsWritten(std::string_view written, std::vector<std::string> words) {
+  auto spans = SplitWords(written, WordRules::kShellLine);
+  if (!spans || spans->size() != words.size())
+    return words;
+  std::vector<std::string> as_written;
+  as_written.reserve(spans->size());
+  for (std::size_t i = 0; i < spans->size(); ++i) {
+    const std::string_view word =
+        written.substr((*spans)[i].start, (*spans)[i].end - (*spans)[i].start);
+    if (WordValue(word) != words[i])
+      return words;
+    as_written.emplace_back(word);
+  }
+  return as_written;
+}
+
+std::vector<std::string> TakeArgumentWords(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  const char* written = std::getenv(PLATFORM_ARGUMENTS_VARIABLE);
+  if (written == nullptr)
+    return words;
+  words = WordsAsWritten(written, std::move(words));
+  unsetenv(PLATFORM_ARGUMENTS_VARIABLE);
+  return words;
+}
+
 void TakeWrittenArguments() {
   const char* text = std::getenv(PLATFORM_ARGUMENTS_VARIABLE);
   SetWrittenArguments(text == nullptr ? std::nullopt : std::optional<std::string>(text));
@@ -447,16 +415,8 @@ void SetWrittenArguments(std::optional<std::string> text) {
 
 void SetProgramArguments(std::vector<std::string> words, std::FILE* in, std::FILE* out) {
   ProgramArguments& arguments = Arguments();
-  arguments.line.reset();
-  if (arguments.written) {
-    if (auto split = SplitLine(*arguments.written); split && split->words.size() == words.size()) {
-      bool same = true;
-      for (std::size_t i = 0; same && i < words.size(); ++i)
-        same = ValueOf(split->words[i]) == words[i];
-      if (same)
-        arguments.line = *arguments.written;
-    }
-  }
+  if (arguments.written)
+    words = WordsAsWritten(*arguments.written, std::move(words));
   arguments.words = std::move(words);
   arguments.in = in;
   arguments.out = out;
@@ -477,8 +437,6 @@ RDArgs* ReadArgs(const char* tmpl, LONG* array, RDArgs* rdargs) {
       return nullptr;
     }
     line = std::move(*split);
-  } else if (Arguments().line) {
-    line = std::move(*SplitLine(*Arguments().line));
   } else {
     line.words = Arguments().words;
   }

@@ -3,41 +3,14 @@
 namespace platform {
 namespace {
 
-constexpr char ESCAPE_BYTE = 0x1B;
+constexpr WordRules kRules = WordRules::kShellLine;
 
-// The byte that "*" followed by `c` stands for inside a quoted word, or
-// nothing when the "*" stands for itself.
-std::optional<char> DecodeEscape(char c) {
-  switch (c) {
-    case '*':
-      return '*';
-    case '"':
-      return '"';
-    case 'N':
-    case 'n':
-      return '\n';
-    case 'E':
-    case 'e':
-      return ESCAPE_BYTE;
-    default:
-      return std::nullopt;
-  }
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// Ends an unquoted word (and the blanks between words do not).
-bool EndsWord(char c) {
-  return IsBlank(c) || c == '\n' || c == ';';
-}
-
-// One word as the scanner sees it.
+// One word as the scanner sees it: a redirection operator, if the word
+// begins with one, and the word (or the operator's target) as written.
 struct Word {
-  std::string text;
-  bool quoted = false;         // the word began with a double quote
-  bool quoted_target = false;  // a redirection operator followed by a quoted word
+  std::optional<RedirectionKind> redirection;
+  // Empty after an operator that stands alone ("> name").
+  std::string_view written;
 };
 
 // Reads the line word by word. Stops at the end of the line, at an unquoted
@@ -53,55 +26,33 @@ class Scanner {
   bool AtWord() {
     while (pos_ < line_.size() && IsBlank(line_[pos_]))
       ++pos_;
-    return pos_ < line_.size() && line_[pos_] != '\n' && line_[pos_] != ';';
+    return pos_ < line_.size() && !EndsWord(line_[pos_], kRules);
   }
 
   // Reads the word at the current position (AtWord() was true). An unquoted
-  // word that begins with ">", ">>" or "<" keeps the operator in front.
+  // word that begins with ">", ">>" or "<" is that operator and its target,
+  // which may be quoted (">\"a b\"").
   ParseError ReadWord(Word* word) {
-    word->text.clear();
-    word->quoted = line_[pos_] == '"';
-    word->quoted_target = false;
-    if (word->quoted)
-      return ReadQuoted(word);
+    word->redirection.reset();
     if (line_[pos_] == '>' || line_[pos_] == '<') {
-      // The operator, then a target that may be quoted (">\"a b\"").
-      word->text.push_back(line_[pos_++]);
-      if (word->text[0] == '>' && pos_ < line_.size() && line_[pos_] == '>')
-        word->text.push_back(line_[pos_++]);
-      if (pos_ < line_.size() && line_[pos_] == '"') {
-        word->quoted_target = true;
-        return ReadQuoted(word);
-      }
-    }
-    while (pos_ < line_.size() && !EndsWord(line_[pos_]))
-      word->text.push_back(line_[pos_++]);
-    return ParseError::kNone;
-  }
-
-  // Reads a quoted word from its opening quote on, appending the decoded
-  // bytes to `word`.
-  ParseError ReadQuoted(Word* word) {
-    ++pos_;
-    while (pos_ < line_.size()) {
-      char c = line_[pos_];
-      if (c == '\n')
-        return ParseError::kUnterminatedQuote;
-      if (c == '"') {
+      RedirectionKind kind =
+          line_[pos_] == '<' ? RedirectionKind::kInput : RedirectionKind::kOutput;
+      ++pos_;
+      if (kind == RedirectionKind::kOutput && pos_ < line_.size() && line_[pos_] == '>') {
+        kind = RedirectionKind::kAppend;
         ++pos_;
+      }
+      word->redirection = kind;
+      if (pos_ >= line_.size() || EndsWord(line_[pos_], kRules)) {
+        word->written = {};
         return ParseError::kNone;
       }
-      if (c == SHELL_ESCAPE && pos_ + 1 < line_.size()) {
-        if (std::optional<char> decoded = DecodeEscape(line_[pos_ + 1])) {
-          word->text.push_back(*decoded);
-          pos_ += 2;
-          continue;
-        }
-      }
-      word->text.push_back(c);
-      ++pos_;
     }
-    return ParseError::kUnterminatedQuote;
+    const std::size_t start = pos_;
+    if (platform::ReadWord(line_, &pos_, kRules) != WordEnd::kWord)
+      return ParseError::kUnterminatedQuote;
+    word->written = line_.substr(start, pos_ - start);
+    return ParseError::kNone;
   }
 
   // True when nothing but blanks and a comment follows on this line and no
@@ -130,29 +81,14 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-// The operator at the front of an unquoted word, or 0 bytes when it is no
-// redirection.
-std::size_t RedirectionOperator(const Word& word, RedirectionKind* kind) {
-  if (word.quoted || word.text.empty())
-    return 0;
-  if (word.text.compare(0, 2, ">>") == 0) {
-    *kind = RedirectionKind::kAppend;
-    return 2;
-  }
-  if (word.text[0] == '>') {
-    *kind = RedirectionKind::kOutput;
-    return 1;
-  }
-  if (word.text[0] == '<') {
-    *kind = RedirectionKind::kInput;
-    return 1;
-  }
-  return 0;
-}
-
-// True when an unquoted target begins with a redirection operator.
-bool StartsWithOperator(std::string_view target) {
-  return !target.empty() && (target[0] == '>' || target[0] == '<');
+// A redirection's target as written: a name, unless it is empty or, unquoted,
+// begins with a redirection operator.
+bool IsTarget(std::string_view written) {
+  if (written.empty())
+    return false;
+  if (written[0] == QUOTE_CHAR)
+    return written.size() > 2;
+  return written[0] != '>' && written[0] != '<';
 }
 
 }  // namespace
@@ -165,22 +101,16 @@ ParseResult ParseCommandLine(std::string_view line) {
   Scanner scanner(line);
   Word word;
   while (scanner.AtWord()) {
-    const std::size_t start = scanner.position();
     if (ParseError error = scanner.ReadWord(&word); error != ParseError::kNone) {
       result.error = error;
       return result;
     }
-    RedirectionKind kind;
-    if (std::size_t length = RedirectionOperator(word, &kind); length > 0) {
-      Redirection redirection{kind, word.text.substr(length)};
-      if (word.quoted_target ? redirection.target.empty()
-                             : StartsWithOperator(redirection.target)) {
-        result.error = ParseError::kMissingTarget;
-        return result;
-      }
-      if (redirection.target.empty()) {
+    if (word.redirection) {
+      const RedirectionKind kind = *word.redirection;
+      std::string_view target = word.written;
+      if (target.empty()) {
         // "> name": the target is the next word, quoted or not, but never
-        // another redirection operator.
+        // another redirection.
         Word next;
         if (!scanner.AtWord()) {
           result.error = ParseError::kMissingTarget;
@@ -190,11 +120,15 @@ ParseResult ParseCommandLine(std::string_view line) {
           result.error = error;
           return result;
         }
-        if (next.text.empty() || (!next.quoted && StartsWithOperator(next.text))) {
+        if (next.redirection) {
           result.error = ParseError::kMissingTarget;
           return result;
         }
-        redirection.target = std::move(next.text);
+        target = next.written;
+      }
+      if (!IsTarget(target)) {
+        result.error = ParseError::kMissingTarget;
+        return result;
       }
       std::optional<Redirection>& slot =
           kind == RedirectionKind::kInput ? command.input : command.output;
@@ -203,20 +137,20 @@ ParseResult ParseCommandLine(std::string_view line) {
             kind == RedirectionKind::kInput ? ParseError::kSecondInput : ParseError::kSecondOutput;
         return result;
       }
-      slot = std::move(redirection);
+      slot = Redirection{kind, WordValue(target)};
       have_redirection = true;
       continue;
     }
     if (!have_command) {
-      if (word.text.empty()) {
+      command.command = WordValue(word.written);
+      if (command.command.empty()) {
         result.error = ParseError::kEmptyCommand;
         return result;
       }
-      command.command = std::move(word.text);
       have_command = true;
     } else {
-      command.arguments.push_back(std::move(word.text));
-      result.written_arguments.emplace_back(line.substr(start, scanner.position() - start));
+      command.arguments.push_back(WordValue(word.written));
+      result.written_arguments.emplace_back(word.written);
     }
   }
   if (!scanner.AtEnd()) {
@@ -250,51 +184,6 @@ const char* ParseErrorText(ParseError error) {
       return "empty command name";
   }
   return "unknown error";
-}
-
-std::string EscapeQuotedText(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '*':
-        escaped += "**";
-        break;
-      case '"':
-        escaped += "*\"";
-        break;
-      case '\n':
-        escaped += "*N";
-        break;
-      default:
-        escaped.push_back(c);
-        break;
-    }
-  }
-  return escaped;
-}
-
-std::optional<std::string> UnescapeQuotedText(std::string_view text) {
-  std::string plain;
-  plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\n')
-      return std::nullopt;
-    if (c != SHELL_ESCAPE) {
-      plain.push_back(c);
-      continue;
-    }
-    if (i + 1 == text.size())
-      return std::nullopt;  // "*" would escape the closing quote
-    if (std::optional<char> decoded = DecodeEscape(text[i + 1])) {
-      plain.push_back(*decoded);
-      ++i;
-    } else {
-      plain.push_back(c);
-    }
-  }
-  return plain;
 }
 
 std::string WrittenArgumentText(const ParseResult& parsed) {

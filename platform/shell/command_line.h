@@ -8,9 +8,11 @@
 //     next double quote that is not escaped; inside it the escapes are
 //       "**" -> "*",  "*\"" -> "\"",  "*N" or "*n" -> line feed,
 //       "*E" or "*e" -> escape (0x1B),
-//     and a "*" before any other byte stands for itself (so "*x" stays "*x").
-//     A quoted word may be empty (""). The byte after the closing quote
-//     starts the next word even without a space.
+//     and a "*" before any other byte stands for itself (so "*x" stays "*x")
+//     (the platform's quoted words, platform/dos/quoted_words.h, read by the
+//     same splitter as the template parser's). A quoted word may be empty
+//     (""). The byte after the closing quote starts the next word even
+//     without a space.
 //   - Any other word runs to the next space, tab, line feed or ";". Inside it
 //     every byte stands for itself ("*" and a double quote included).
 //   - An unquoted word that begins with ">", ">>" or "<" is a redirection of
@@ -19,7 +21,9 @@
 //     quoted word (">\"a b\""); when nothing follows the operator the next
 //     word is the target (so "> NIL:" equals ">NIL:"), quoted or not. An
 //     empty target, and an unquoted one that begins with ">" or "<" (">>>x",
-//     "<>x", "> >x"), is refused. Targets are platform names ("NIL:", "T:...").
+//     "<>x", "> >x"), is refused; a quoted one is a name whatever it holds
+//     (">\">x\"" writes the file ">x"). Targets are platform names ("NIL:",
+//     "T:...").
 //   - An unquoted ";" starts a comment that runs to the end of the line.
 //   - The line ends at its end or at an unquoted line feed; only spaces,
 //     tabs and a comment may follow that line feed (one command per line).
@@ -42,10 +46,9 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/dos/quoted_words.h"
 
-// The escape character of quoted words.
-inline constexpr char SHELL_ESCAPE = '*';
+namespace platform {
 
 // How a redirection connects a standard stream.
 enum class RedirectionKind {
@@ -110,20 +113,10 @@ ParseResult ParseCommandLine(std::string_view line);
 // A short English text for an error ("unterminated quote", ...).
 const char* ParseErrorText(ParseError error);
 
-// The escaped form of `text` for use between the double quotes of a quoted
-// word: "*" -> "**", "\"" -> "*\"", line feed -> "*N"; every other byte is
-// copied. For every byte string s, ParseCommandLine("cmd \"" +
-// EscapeQuotedText(s) + "\"") gives the command "cmd" with the one argument
-// s. The result is at most twice as long as `text`.
-std::string EscapeQuotedText(std::string_view text);
-
-// The inverse for a whole quoted word: decodes the escapes of the text
-// between a quoted word's quotes (the quotes themselves not included). Gives
-// nothing when `text` holds an unescaped double quote or a line feed, or
-// ends in the middle of an escape that would swallow the closing quote (a
-// lone trailing "*"). UnescapeQuotedText(EscapeQuotedText(s)) == s for every
-// byte string s.
-std::optional<std::string> UnescapeQuotedText(std::string_view text);
+// EscapeQuotedText and UnescapeQuotedText (platform/dos/quoted_words.h) give
+// the escaped form of a path for a quoted word and back: for every byte
+// string s, ParseCommandLine("cmd \"" + EscapeQuotedText(s) + "\"") gives
+// the command "cmd" with the one argument s.
 
 }  // namespace platform
 
