@@ -467,13 +467,22 @@ int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
   FileSink out(output.fd());
 
   std::uint8_t header[ORVANE_HEADER_SIZE];
-  if (in.Read(header, sizeof header).got != sizeof header) {
+  const OrvaneRead header_read = in.Read(header, sizeof header);
+  if (header_read.failed) {
+    Failure(console, "\nERROR: cannot read ", input_name, "");
+    return ORVANE_READ_FAILURE;
+  }
+  if (header_read.got != sizeof header) {
     Failure(console, "\nERROR: ", input_name, " is too short!");
     return ORVANE_TOO_SHORT;
   }
   const OrvaneBodyResult body = ConvertOrvaneBody(in, out);
   input.Close();
   const bool closed = output.Close();
+  if (body == OrvaneBodyResult::kReadFailed) {
+    Failure(console, "\nERROR: cannot read ", input_name, "");
+    return ORVANE_READ_FAILURE;
+  }
   if (body == OrvaneBodyResult::kWriteFailed || !closed) {
     Failure(console, "\nERROR: cannot write ", output_name, "");
     return ORVANE_WRITE_FAILURE;

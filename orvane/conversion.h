@@ -23,6 +23,7 @@ inline constexpr int ORVANE_INPUT_FAILURE = 2;
 inline constexpr int ORVANE_OUTPUT_FAILURE = 3;
 inline constexpr int ORVANE_TOO_SHORT = 4;
 inline constexpr int ORVANE_WRITE_FAILURE = 5;
+inline constexpr int ORVANE_READ_FAILURE = 6;
 
 // Length of the input's header, skipped unread; the body follows it up to the
 // end of the file.
@@ -141,8 +142,11 @@ OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out);
 // ORVANE_INPUT_FAILURE when the input cannot be opened (a folder counts as
 // one); ORVANE_OUTPUT_FAILURE when the output cannot be opened (the input
 // file itself, under any name, counts as one, and is never truncated);
-// ORVANE_TOO_SHORT when the input is shorter than the header (the output is
-// left empty); ORVANE_WRITE_FAILURE when writing or closing the output fails.
+// ORVANE_TOO_SHORT when the input ends inside the header (the output is left
+// empty); ORVANE_WRITE_FAILURE when writing or closing the output fails;
+// ORVANE_READ_FAILURE when reading the input fails, in the header or the
+// body (the output then holds the text of what was read before). The first
+// of these failures is the one reported.
 int RunOrvane(const std::vector<std::string>& args, std::ostream& console);
 
 #endif  // ORVANE_CONVERSION_H_

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvane/conversion_internal.h"
@@ -217,6 +218,112 @@ TEST_F(OrvaneRun, ALargeBody) {
   const std::string out = dir.Path("large.txt");
   ASSERT_EQ(Orvane({in, out}).code, 0);
   EXPECT_EQ(zxtest::ReadFile(out), expected);
+}
+
+// An input that opens but cannot be read: /proc/self/mem fails at offset 0.
+TEST_F(OrvaneRun, AnInputThatCannotBeRead) {
+  const std::string out = dir.Path("mem.txt");
+  const Outcome run = Orvane({"/proc/self/mem", out});
+  EXPECT_EQ(run.code, 6);
+  EXPECT_EQ(run.console, kBanners + "\nERROR: cannot read /proc/self/mem\n\n");
+  EXPECT_EQ(zxtest::ReadFile(out), "");
+}
+
+// A source that gives `bytes` up to `fail_at`, then fails.
+class FailingSource final : public OrvaneSource {
+ public:
+  FailingSource(std::string bytes, std::size_t fail_at)
+      : bytes_(std::move(bytes)), fail_at_(fail_at) {}
+  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+    const std::size_t end = std::min(bytes_.size(), fail_at_);
+    const std::size_t n = std::min(size, end - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return {n, at_ == fail_at_};
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t fail_at_;
+  std::size_t at_ = 0;
+};
+
+// A sink that takes `room` bytes, then fails; it counts the writes tried
+// after it failed.
+class FullSink final : public OrvaneSink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  bool Write(const char* bytes, std::size_t size) override {
+    if (failed_)
+      ++writes_after_failure_;
+    if (failed_ || size > room_) {
+      failed_ = true;
+      return false;
+    }
+    text_.append(bytes, size);
+    room_ -= size;
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  int writes_after_failure() const { return writes_after_failure_; }
+
+ private:
+  std::size_t room_;
+  bool failed_ = false;
+  int writes_after_failure_ = 0;
+  std::string text_;
+};
+
+// The body ends at the first failure: after a read failure the text of the
+// bytes read before it is written; after a write failure nothing more (what
+// was written before it is the text of the pieces before, so only its being
+// the front of the whole text is checked).
+TEST(ConvertOrvaneBody, StopsAtTheFirstFailure) {
+  constexpr std::size_t kNever = std::string::npos;
+  constexpr std::size_t kLines = 400000;  // 800000 bytes: several pieces
+  std::string many_lines;
+  for (std::size_t i = 0; i < kLines; ++i)
+    many_lines += "\x26\x76";
+  std::string many_texts = "A\n";
+  for (std::size_t i = 1; i < kLines; ++i)
+    many_texts += "      A\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::size_t fail_at;
+    std::size_t room;
+    std::string text;
+    OrvaneBodyResult result;
+  };
+  const Case cases[] = {
+      {"no failure", "\x26\x76\x27", kNever, kNever, "A\n      B", OrvaneBodyResult::kDone},
+      {"a failure at once", "\x26\x76\x27", 0, kNever, "", OrvaneBodyResult::kReadFailed},
+      {"a failure inside a line", "\x26\x27\x76\x28", 1, kNever, "A",
+       OrvaneBodyResult::kReadFailed},
+      {"a failure after a line end", "\x26\x76\x27", 2, kNever, "A\n",
+       OrvaneBodyResult::kReadFailed},
+      {"a failure at the last byte", "\x26\x76\x27", 3, kNever, "A\n      B",
+       OrvaneBodyResult::kReadFailed},
+      {"a failure pieces into the body", many_lines, 2 * 300000 + 1, kNever,
+       many_texts.substr(0, 2 + 8 * (300000 - 1)) + "      A", OrvaneBodyResult::kReadFailed},
+      {"a write failure", "\x26\x76\x27", kNever, 3, "A\n      B", OrvaneBodyResult::kWriteFailed},
+      {"a write failure before the read failure", "\x26\x76\x27", 2, 1, "A\n",
+       OrvaneBodyResult::kWriteFailed},
+      {"a write failure pieces into the body", many_lines, kNever, 2000000, many_texts,
+       OrvaneBodyResult::kWriteFailed},
+  };
+  for (const Case& c : cases) {
+    FailingSource in(c.body, c.fail_at);
+    FullSink out(c.room);
+    EXPECT_EQ(ConvertOrvaneBody(in, out), c.result) << c.what;
+    EXPECT_EQ(out.writes_after_failure(), 0) << c.what;
+    if (c.result == OrvaneBodyResult::kWriteFailed) {
+      EXPECT_TRUE(c.text.starts_with(out.text())) << c.what;
+      EXPECT_LT(out.text().size(), c.text.size()) << c.what;
+    } else {
+      EXPECT_EQ(out.text(), c.text) << c.what;
+    }
+  }
 }
 
 TEST(OrvaneConverter, PiecesGiveTheSameTextAsTheWhole) {

@@ -1,7 +1,7 @@
 // Fault tests of orvane: outputs that refuse writes, cannot be opened or are
-// the input itself (also through links), inputs that cannot be opened or are
-// shorter than the header, inputs cut short at every byte, very long lines
-// and names, the corpus.
+// the input itself (also through links), inputs that cannot be opened, read
+// or are shorter than the header, inputs cut short at every byte, very long
+// lines and names, the corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +50,16 @@ TEST_F(OrvaneFaults, OutputThatCannotBeWritten) {
   const auto run = zxfault::RunProgram("orvane", {input_, "/dev/full"});
   EXPECT_EQ(run.code, ORVANE_WRITE_FAILURE);
   EXPECT_EQ(run.out, kBanners + "\nERROR: cannot write /dev/full\n\n");
+}
+
+// /proc/self/mem opens, but reading it at offset 0 fails: a read failure,
+// not the end of the input.
+TEST_F(OrvaneFaults, InputThatCannotBeRead) {
+  const std::string out = dir_.Path("out.txt");
+  const auto run = zxfault::RunProgram("orvane", {"/proc/self/mem", out});
+  EXPECT_EQ(run.code, ORVANE_READ_FAILURE);
+  EXPECT_EQ(run.out, kBanners + "\nERROR: cannot read /proc/self/mem\n\n");
+  EXPECT_EQ(zxfault::Bytes(out), "");
 }
 
 TEST_F(OrvaneFaults, FilesThatCannotBeOpened) {
