@@ -1,0 +1,172 @@
+#include "zxinspect/basic.h"
+
+#include <string>
+
+#include "zx80/program.h"
+#include "zx81/program.h"
+#include "zxinspect/numbers.h"
+#include "zxinspect/text.h"
+
+namespace zxinspect {
+namespace {
+
+constexpr std::uint8_t kZx80Rem = 254;
+
+// ZX81 codes of a number literal's text.
+bool IsDigit(std::uint8_t code) {
+  return code >= 28 && code <= 37;
+}
+constexpr std::uint8_t kPoint = 27;
+constexpr std::uint8_t kLetterE = 42;
+constexpr std::uint8_t kPlus = 21;
+constexpr std::uint8_t kMinus = 22;
+
+// The first index of the number literal that ends at `mark` in `body`,
+// looking no further back than `from`: digits and points, with an exponent
+// "E", "E+" or "E-" after at least one of them.
+std::size_t LiteralStart(std::span<const std::uint8_t> body, std::size_t from, std::size_t mark) {
+  std::size_t i = mark;
+  auto mantissa = [&](std::size_t at) {
+    return at > from && (IsDigit(body[at - 1]) || body[at - 1] == kPoint);
+  };
+  while (i > from && IsDigit(body[i - 1]))
+    --i;
+  if (i > from && (body[i - 1] == kPlus || body[i - 1] == kMinus) && i - 1 > from &&
+      body[i - 2] == kLetterE && mantissa(i - 2)) {
+    i -= 2;
+  } else if (i > from && body[i - 1] == kLetterE && mantissa(i - 1)) {
+    i -= 1;
+  }
+  while (mantissa(i))
+    --i;
+  return i;
+}
+
+std::string LineName(unsigned number, long address) {
+  return "line " + std::to_string(number) + " at " + std::to_string(address);
+}
+
+// The hidden numbers of a ZX81 line that disagree with their digits.
+void FindHiddenNumbers(const BasicLine& line, BasicArea& area, Problems& problems) {
+  const std::span<const std::uint8_t> body = line.body;
+  std::size_t run = 0;  // where the text after the last hidden number begins
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != ZX81_NUMBER_MARK)
+      continue;
+    const long mark = line.address + 4 + static_cast<long>(i);
+    if (i + ZX81_NUMBER_LENGTH >= body.size()) {
+      problems.push_back(LineName(line.number, line.address) + ": the number mark at " +
+                         std::to_string(mark) + " is cut short by the end of the line");
+      return;
+    }
+    const std::size_t start = LiteralStart(body, run, i);
+    const std::span<const std::uint8_t> text = body.subspan(start, i - start);
+    const std::span<const std::uint8_t> hidden = body.subspan(i + 1, ZX81_NUMBER_LENGTH);
+    if (HiddenNumberDiffers(text, hidden))
+      area.hidden_numbers.push_back({line.number, mark, text, hidden});
+    i += ZX81_NUMBER_LENGTH;
+    run = i + 1;
+  }
+}
+
+// Notes the REM line as machine code when a code of its body has no text.
+void FindMachineCode(Machine machine, const BasicLine& line, long body_address, BasicArea& area) {
+  const std::span<const std::uint8_t> rest = line.body.subspan(1);
+  for (const std::uint8_t code : rest) {
+    if (!HasText(machine, code)) {
+      area.machine_code.push_back({line.number, body_address + 1, rest});
+      return;
+    }
+  }
+}
+
+void WalkZx81(const Memory& memory, long limit, bool at_area_end, BasicArea& area,
+              Problems& problems) {
+  const char* bound = at_area_end ? "D_FILE" : "the end of the file";
+  long at = area.start;
+  while (at < limit) {
+    if (at + static_cast<long>(ZX81_LINE_HEADER_SIZE) > limit) {
+      problems.push_back("the line header at " + std::to_string(at) + " is cut short by " + bound);
+      return;
+    }
+    BasicLine line;
+    line.address = at;
+    line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
+    line.length = memory.Word(at + 2);
+    const long body = at + static_cast<long>(ZX81_LINE_HEADER_SIZE);
+    const long line_end = body + line.length;
+    const bool past = line_end > limit;
+    const long stop = past ? limit : line_end;
+    line.ended = !past && line.length >= 1 && memory.At(line_end - 1) == ZX81_NEWLINE;
+    line.body = memory.Span(body, (line.ended ? stop - 1 : stop) - body);
+    if (past) {
+      problems.push_back(LineName(line.number, at) + " runs past " + bound + ": its length " +
+                         std::to_string(line.length) + " reaches " + std::to_string(line_end) +
+                         ", " + std::to_string(line_end - limit) + " bytes too far");
+    } else if (!line.ended) {
+      problems.push_back(LineName(line.number, at) + " does not end with NEWLINE");
+    }
+    area.lines.push_back(line);
+    if (IsRemLine(Machine::kZx81, line.body))
+      FindMachineCode(Machine::kZx81, line, body, area);
+    else
+      FindHiddenNumbers(line, area, problems);
+    if (past)
+      return;
+    at = line_end;
+  }
+}
+
+void WalkZx80(const Memory& memory, long limit, bool at_area_end, BasicArea& area,
+              Problems& problems) {
+  const char* bound = at_area_end ? "VARS" : "the end of the file";
+  long at = area.start;
+  while (at < limit) {
+    if (at + static_cast<long>(ZX80_LINE_NUMBER_SIZE) > limit) {
+      problems.push_back("the line number at " + std::to_string(at) + " is cut short by " + bound);
+      return;
+    }
+    BasicLine line;
+    line.address = at;
+    line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
+    const long body = at + static_cast<long>(ZX80_LINE_NUMBER_SIZE);
+    long i = body;
+    while (i < limit && memory.At(i) != ZX80_NEWLINE)
+      i += memory.At(i) == ZX80_SKIP_MARK ? 1 + static_cast<long>(ZX80_SKIP_LENGTH) : 1;
+    line.ended = i < limit;
+    if (i > limit)
+      i = limit;
+    line.body = memory.Span(body, i - body);
+    line.length = static_cast<unsigned>(i + (line.ended ? 1 : 0) - body);
+    area.lines.push_back(line);
+    if (IsRemLine(Machine::kZx80, line.body))
+      FindMachineCode(Machine::kZx80, line, body, area);
+    if (!line.ended) {
+      problems.push_back(LineName(line.number, at) + " runs past " + bound +
+                         " without its NEWLINE");
+      return;
+    }
+    at = i + 1;
+  }
+}
+
+}  // namespace
+
+bool IsRemLine(Machine machine, std::span<const std::uint8_t> body) {
+  return !body.empty() && body[0] == (machine == Machine::kZx81 ? ZX81_REM : kZx80Rem);
+}
+
+BasicArea ReadBasic(Machine machine, const Memory& memory, long end, Problems& problems) {
+  BasicArea area;
+  area.start = machine == Machine::kZx81 ? ZX81_PROG_START : ZX80_PROG_START;
+  area.end = end;
+  const bool at_area_end = end <= memory.end();
+  const long limit = at_area_end ? end : memory.end();
+  if (machine == Machine::kZx81)
+    WalkZx81(memory, limit, at_area_end, area, problems);
+  else
+    WalkZx80(memory, limit, at_area_end, area, problems);
+  return area;
+}
+
+}  // namespace zxinspect

@@ -1,0 +1,125 @@
+#include "zxinspect/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zxinspect {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(FormatFromName, ExtensionsInAnyCase) {
+  const struct {
+    const char* name;
+    std::optional<FileFormat> format;
+  } cases[] = {
+      {"frog.p", FileFormat::kZx81P},
+      {"FROG.P", FileFormat::kZx81P},
+      {"a.81", FileFormat::kZx81_81},
+      {"ORQUESTA.P81", FileFormat::kZx81P81},
+      {"x.p81", FileFormat::kZx81P81},
+      {"draughts.O", FileFormat::kZx80O},
+      {"game.80", FileFormat::kZx80_80},
+      {"dir.p/notes.txt", std::nullopt},
+      {"p", std::nullopt},
+      {"", std::nullopt},
+      {"frog.pp", std::nullopt},
+      {"x.b81", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFromName(c.name), c.format) << c.name;
+}
+
+TEST(ChooseFormat, MachineOptionOverridesAnExtensionOfTheOtherMachine) {
+  const struct {
+    const char* name;
+    std::optional<Machine> machine;
+    std::optional<FileFormat> format;
+  } cases[] = {
+      {"a.p81", Machine::kZx81, FileFormat::kZx81P81},
+      {"a.81", Machine::kZx81, FileFormat::kZx81_81},
+      {"a.o", Machine::kZx81, FileFormat::kZx81P},
+      {"a.bin", Machine::kZx81, FileFormat::kZx81P},
+      {"a.p", Machine::kZx80, FileFormat::kZx80O},
+      {"a.80", Machine::kZx80, FileFormat::kZx80_80},
+      {"a.bin", std::nullopt, std::nullopt},
+      {"a.O", std::nullopt, FileFormat::kZx80O},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChooseFormat(c.name, c.machine), c.format) << c.name;
+}
+
+TEST(Memory, ReadsOnlyTheBytesPresent) {
+  const Bytes bytes = {1, 2, 3};
+  const Memory memory(bytes, 100);
+  EXPECT_EQ(memory.end(), 103);
+  EXPECT_TRUE(memory.Has(100, 3));
+  EXPECT_FALSE(memory.Has(101, 3));
+  EXPECT_FALSE(memory.Has(99));
+  EXPECT_TRUE(memory.Has(103, 0));
+  EXPECT_FALSE(memory.Has(101, -1));
+  EXPECT_EQ(memory.Word(101), 0x0302);
+  EXPECT_EQ(memory.Span(102, 10).size(), 1u);
+  EXPECT_EQ(memory.Span(98, 4).size(), 2u);
+  EXPECT_TRUE(memory.Span(200, 4).empty());
+}
+
+TEST(SplitImage, P81NameEndsAtItsFirstByteWithBit7) {
+  // "FROG": F=43, R=55, O=52, G=44 (+128 on the last).
+  const Bytes file = {43, 55, 52, 44 + 128, 0xAA, 0xBB};
+  const ImageParts parts = SplitImage(file, FileFormat::kZx81P81);
+  EXPECT_EQ(parts.name, (Bytes{43, 55, 52, 44}));
+  EXPECT_TRUE(parts.name_terminated);
+  EXPECT_EQ(parts.image_offset, 4u);
+  EXPECT_EQ(parts.memory.size(), 2u);
+  EXPECT_EQ(parts.memory.base(), 16393);
+  EXPECT_EQ(parts.memory.At(16393), 0xAA);
+}
+
+TEST(SplitImage, P81NameThatNeverEndsTakesTheWholeFile) {
+  const Bytes file = {43, 55, 52};
+  const ImageParts parts = SplitImage(file, FileFormat::kZx81P81);
+  EXPECT_FALSE(parts.name_terminated);
+  EXPECT_EQ(parts.name, file);
+  EXPECT_EQ(parts.memory.size(), 0u);
+  const ImageParts empty = SplitImage({}, FileFormat::kZx81P81);
+  EXPECT_FALSE(empty.name_terminated);
+  EXPECT_TRUE(empty.name.empty());
+}
+
+TEST(SplitImage, PlainImagesStartAtTheirMachinesBase) {
+  const Bytes file = {7, 8};
+  EXPECT_EQ(SplitImage(file, FileFormat::kZx81P).memory.base(), 16393);
+  EXPECT_EQ(SplitImage(file, FileFormat::kZx81_81).memory.base(), 16393);
+  EXPECT_EQ(SplitImage(file, FileFormat::kZx80O).memory.base(), 16384);
+  EXPECT_EQ(SplitImage(file, FileFormat::kZx80_80).image_offset, 0u);
+}
+
+TEST(CheckLength, ExactTrailerSurplusMissing) {
+  const Bytes ten(10, 0x0B);
+  const Memory memory(ten, 16393);
+  const struct {
+    unsigned e_line;
+    LengthCheck::Kind kind;
+    long expected;
+    int trailer;
+  } cases[] = {
+      {16403, LengthCheck::Kind::kExact, 10, -1},   {16402, LengthCheck::Kind::kTrailer, 9, 0x0B},
+      {16400, LengthCheck::Kind::kSurplus, 7, -1},  {16404, LengthCheck::Kind::kMissing, 11, -1},
+      {0, LengthCheck::Kind::kSurplus, -16393, -1},
+  };
+  for (const auto& c : cases) {
+    const LengthCheck check = CheckLength(memory, static_cast<std::uint16_t>(c.e_line));
+    EXPECT_EQ(check.kind, c.kind) << c.e_line;
+    EXPECT_EQ(check.expected, c.expected) << c.e_line;
+    EXPECT_EQ(check.actual, 10) << c.e_line;
+    EXPECT_EQ(check.trailer, c.trailer) << c.e_line;
+  }
+}
+
+}  // namespace
+}  // namespace zxinspect

@@ -1,0 +1,64 @@
+#include "zxinspect/numbers.h"
+
+#include <algorithm>
+
+#include "zx81/number.h"
+
+namespace zxinspect {
+namespace {
+
+Zx81Number FiveBytes(std::span<const std::uint8_t> bytes) {
+  Zx81Number number{};
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), number.size()), number.begin());
+  return number;
+}
+
+int Zx80Integer(std::span<const std::uint8_t> bytes) {
+  const int word = bytes.size() >= 2 ? bytes[0] | bytes[1] << 8 : 0;
+  return word >= 0x8000 ? word - 0x10000 : word;
+}
+
+}  // namespace
+
+double NumberValue(Machine machine, std::span<const std::uint8_t> bytes) {
+  if (machine == Machine::kZx80)
+    return Zx80Integer(bytes);
+  return Zx81NumberValue(FiveBytes(bytes));
+}
+
+std::string NumberText(Machine machine, std::span<const std::uint8_t> bytes) {
+  if (machine == Machine::kZx80)
+    return std::to_string(Zx80Integer(bytes));
+  return FormatZx81Number(FiveBytes(bytes));
+}
+
+std::optional<std::string> LiteralCharacters(std::span<const std::uint8_t> codes) {
+  std::string text;
+  for (const std::uint8_t code : codes) {
+    if (code >= 28 && code <= 37)
+      text += static_cast<char>('0' + (code - 28));
+    else if (code == 27)
+      text += '.';
+    else if (code == 42)
+      text += 'E';
+    else if (code == 21)
+      text += '+';
+    else if (code == 22)
+      text += '-';
+    else
+      return std::nullopt;
+  }
+  return text;
+}
+
+bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std::uint8_t> hidden) {
+  const std::optional<std::string> characters = LiteralCharacters(text);
+  if (!characters || characters->empty())
+    return true;
+  const std::optional<Zx81Number> read = ParseZx81Number(*characters);
+  if (!read)
+    return true;
+  return FormatZx81Number(*read) != FormatZx81Number(FiveBytes(hidden));
+}
+
+}  // namespace zxinspect

@@ -1,0 +1,125 @@
+#include "zxinspect/png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+
+#include "font/glyphs.h"
+
+namespace zxinspect {
+namespace {
+
+constexpr std::uint8_t kInk = 0;
+constexpr std::uint8_t kPaper = 255;
+
+// The ISO 8859-1 character of a ZX80 code 0..63 (its graphics as '#').
+constexpr char kZx80Latin1[] =
+    " \"##########\xA3$:?()-+*/=><;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The cell of `code` on `machine`: its glyph, inverted for the inverse
+// codes; paper for a code that is no character.
+zxfont::Glyph Cell(Machine machine, std::uint8_t code) {
+  if (machine == Machine::kZx81) {
+    const std::optional<zxfont::Glyph> glyph = zxfont::Zx81CharacterGlyph(code);
+    return glyph ? *glyph : zxfont::Glyph{};
+  }
+  if ((code & 0x40) != 0)
+    return zxfont::Glyph{};
+  const zxfont::Glyph* glyph =
+      zxfont::Latin1Glyph(static_cast<std::uint8_t>(kZx80Latin1[code & 0x3F]));
+  if (glyph == nullptr)
+    return zxfont::Glyph{};
+  return (code & 0x80) != 0 ? zxfont::Inverted(*glyph) : *glyph;
+}
+
+// libpng reports a failure by calling this, which must not return.
+void Fail(png_structp png, png_const_charp message) {
+  std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+
+void Warn(png_structp, png_const_charp) {}
+
+// Owns libpng's write structures.
+class PngWriter {
+ public:
+  explicit PngWriter(std::string& error)
+      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, Fail, Warn)),
+        info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
+  ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+// The libpng calls, apart so that no object with a destructor lives in the
+// frame that setjmp returns to.
+bool WriteRows(png_structp png, png_infop info, std::FILE* file, int width, int height,
+               const std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DrawScreen(Machine machine, const Screen& screen, int scale) {
+  const std::size_t width = static_cast<std::size_t>(kScreenWidth * scale);
+  std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(kScreenHeight * scale), kPaper);
+  for (int row = 0; row < kScreenRows; ++row) {
+    const std::vector<std::uint8_t>& codes = screen.rows[static_cast<std::size_t>(row)];
+    for (std::size_t column = 0; column < codes.size(); ++column) {
+      const zxfont::Glyph glyph = Cell(machine, codes[column]);
+      for (int y = 0; y < zxfont::kGlyphSize; ++y) {
+        for (int x = 0; x < zxfont::kGlyphSize; ++x) {
+          if (!zxfont::IsInk(glyph, x, y))
+            continue;
+          const std::size_t top = static_cast<std::size_t>((row * 8 + y) * scale);
+          const std::size_t left =
+              (column * 8 + static_cast<std::size_t>(x)) * static_cast<std::size_t>(scale);
+          for (int dy = 0; dy < scale; ++dy) {
+            std::uint8_t* line = &pixels[(top + static_cast<std::size_t>(dy)) * width + left];
+            for (int dx = 0; dx < scale; ++dx)
+              line[dx] = kInk;
+          }
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+bool WritePng(std::FILE* file, int width, int height, const std::vector<std::uint8_t>& pixels,
+              std::string& error) {
+  PngWriter writer(error);
+  if (writer.png() == nullptr || writer.info() == nullptr) {
+    error = "libpng could not start";
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+        &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)]);
+  if (!WriteRows(writer.png(), writer.info(), file, width, height, rows))
+    return false;
+  if (std::fflush(file) != 0 || std::ferror(file)) {
+    error = "the file could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zxinspect

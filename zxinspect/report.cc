@@ -1,0 +1,142 @@
+#include "zxinspect/report.h"
+
+#include <string>
+#include <utility>
+
+#include "zx80/program.h"
+#include "zx81/program.h"
+
+namespace zxinspect {
+namespace {
+
+std::string Named(const char* name, unsigned value) {
+  return std::string(name) + " (" + std::to_string(value) + ")";
+}
+
+// Reports `name` outside from..to (inclusive).
+void CheckRange(const char* name, long value, long from, const char* from_name, long to,
+                Problems& problems) {
+  if (value < from) {
+    problems.push_back(Named(name, static_cast<unsigned>(value)) + " lies below " + from_name +
+                       " (" + std::to_string(from) + ")");
+  } else if (value > to) {
+    problems.push_back(Named(name, static_cast<unsigned>(value)) +
+                       " lies behind the end of the file (" + std::to_string(to) + ")");
+  }
+}
+
+// Reports `name` below `below_name`.
+void CheckOrder(const char* below_name, unsigned below, const char* name, unsigned value,
+                Problems& problems) {
+  if (value < below)
+    problems.push_back(Named(name, value) + " lies below " + Named(below_name, below));
+}
+
+unsigned Value(const Report& report, std::string_view name) {
+  for (const SystemVariableValue& value : report.system_variables) {
+    if (value.variable->name == name)
+      return value.present ? value.value : 0;
+  }
+  return 0;
+}
+
+void InspectZx81(Report& report) {
+  const Memory& memory = report.parts.memory;
+  KeyVariables& key = report.key;
+  key.D_FILE = Value(report, "D_FILE");
+  key.DF_CC = Value(report, "DF_CC");
+  key.VARS = Value(report, "VARS");
+  key.E_LINE = Value(report, "E_LINE");
+  key.STKBOT = Value(report, "STKBOT");
+  key.STKEND = Value(report, "STKEND");
+  Problems& problems = report.problems;
+  CheckRange("D_FILE", key.D_FILE, ZX81_PROG_START, "the program area's start", memory.end(),
+             problems);
+  CheckRange("VARS", key.VARS, key.D_FILE, "D_FILE", memory.end(), problems);
+  if (key.E_LINE <= key.VARS)
+    problems.push_back(Named("E_LINE", key.E_LINE) + " does not lie above " +
+                       Named("VARS", key.VARS));
+  if (key.DF_CC < key.D_FILE || key.DF_CC > key.VARS)
+    problems.push_back(Named("DF_CC", key.DF_CC) + " lies outside the display file (" +
+                       std::to_string(key.D_FILE) + " to " + std::to_string(key.VARS) + ")");
+  CheckOrder("E_LINE", key.E_LINE, "STKBOT", key.STKBOT, problems);
+  CheckOrder("STKBOT", key.STKBOT, "STKEND", key.STKEND, problems);
+
+  report.basic = ReadBasic(Machine::kZx81, memory, key.D_FILE, problems);
+  if (memory.Has(key.D_FILE)) {
+    const long limit = key.VARS >= key.D_FILE ? key.VARS : memory.end();
+    report.screen = ReadScreen(memory, key.D_FILE, limit, problems);
+  } else {
+    report.screen_note = "D_FILE lies outside the file";
+  }
+  if (key.VARS >= ZX81_PROG_START && key.VARS <= memory.end())
+    report.variables = ReadVariables(Machine::kZx81, memory, key.VARS, problems);
+}
+
+void InspectZx80(Report& report) {
+  const Memory& memory = report.parts.memory;
+  KeyVariables& key = report.key;
+  key.VARS = Value(report, "VARS");
+  key.E_LINE = Value(report, "E_LINE");
+  key.D_FILE = Value(report, "D_FILE");
+  key.DF_EA = Value(report, "DF_EA");
+  key.DF_END = Value(report, "DF_END");
+  Problems& problems = report.problems;
+  CheckRange("VARS", key.VARS, ZX80_PROG_START, "the program area's start", memory.end(), problems);
+  if (key.E_LINE <= key.VARS)
+    problems.push_back(Named("E_LINE", key.E_LINE) + " does not lie above " +
+                       Named("VARS", key.VARS));
+  CheckOrder("E_LINE", key.E_LINE, "D_FILE", key.D_FILE, problems);
+  CheckOrder("D_FILE", key.D_FILE, "DF_EA", key.DF_EA, problems);
+  CheckOrder("DF_EA", key.DF_EA, "DF_END", key.DF_END, problems);
+
+  report.basic = ReadBasic(Machine::kZx80, memory, key.VARS, problems);
+  if (memory.Has(key.D_FILE) && key.D_FILE >= ZX80_PROG_START) {
+    report.screen = ReadScreen(memory, key.D_FILE, memory.end(), problems);
+  } else {
+    report.screen_note =
+        "the display file (D_FILE " + std::to_string(key.D_FILE) + ") is not saved in the file";
+  }
+  if (key.VARS >= ZX80_PROG_START && key.VARS <= memory.end())
+    report.variables = ReadVariables(Machine::kZx80, memory, key.VARS, problems);
+}
+
+}  // namespace
+
+Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes) {
+  Report report;
+  report.file = std::move(file);
+  report.format = format;
+  report.machine = MachineOf(format);
+  report.bytes = std::move(bytes);
+  report.parts = SplitImage(report.bytes, format);
+  const Memory& memory = report.parts.memory;
+  Problems& problems = report.problems;
+  if (format == FileFormat::kZx81P81 && !report.parts.name_terminated)
+    problems.push_back("the name never ends: no byte of the file has bit 7 set");
+
+  const bool zx81 = report.machine == Machine::kZx81;
+  const std::size_t block = zx81 ? ZX81_SYSVARS_SIZE : ZX80_SYSVARS_SIZE;
+  report.whole_block = memory.size() >= block;
+  if (!report.whole_block) {
+    problems.push_back("the file holds " + std::to_string(memory.size()) + " of the " +
+                       std::to_string(block) + " bytes of the system variables");
+  }
+  report.system_variables = ReadSystemVariables(report.machine, memory);
+  if (!report.whole_block)
+    return report;  // nothing to walk by
+  const unsigned e_line = Value(report, "E_LINE");
+  report.length = CheckLength(memory, static_cast<std::uint16_t>(e_line));
+  if (report.length.kind == LengthCheck::Kind::kMissing) {
+    problems.push_back("the file ends " +
+                       std::to_string(report.length.expected - report.length.actual) +
+                       " bytes before E_LINE (" + std::to_string(e_line) + ")");
+  }
+  if (zx81)
+    InspectZx81(report);
+  else
+    InspectZx80(report);
+  return report;
+}
+
+}  // namespace zxinspect

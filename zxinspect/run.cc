@@ -1,0 +1,322 @@
+#include "zxinspect/run.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "platform/file_claims.h"
+#include "zxinspect/json_report.h"
+#include "zxinspect/png.h"
+#include "zxinspect/report.h"
+#include "zxinspect/text_report.h"
+
+namespace zxinspect {
+
+const char kUsage[] =
+    "Usage: zxinspect [OPTION]... FILE...\n"
+    "Shows what a ZX81 or ZX80 program file holds: the system variables, the\n"
+    "BASIC lines, numbers whose hidden form differs from their digits, machine\n"
+    "code in REM lines, the variables and the screen.\n"
+    "\n"
+    "  -j, --json             one JSON object per file instead of the text report\n"
+    "  -s, --screen=FILE.png  draw the screen of the (one) file as a PNG image\n"
+    "      --scale=N          pixels of the PNG for each screen pixel, 1 to 16\n"
+    "                         (default 2)\n"
+    "  -m, --machine=MACHINE  read every file as a zx81 or zx80 program,\n"
+    "                         whatever its name\n"
+    "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Without --machine the format comes from the name: .p, .81, .p81 (ZX81),\n"
+    ".o, .80 (ZX80), in any case.\n"
+    "Exit status: 0 when every file was read, 1 when a file could not be read\n"
+    "or an output not written, 2 for wrong options.\n";
+
+const char kVersion[] = "zxinspect 1.0";
+
+namespace {
+
+enum OptionCode { kScaleOption = 256, kVersionOption };
+
+struct Options {
+  bool json = false;
+  std::optional<std::string> screen;
+  int scale = 2;
+  std::optional<Machine> machine;
+  std::vector<std::string> files;
+};
+
+// Closes a descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Closes a stream when it goes.
+class Stream {
+ public:
+  explicit Stream(std::FILE* file) : file_(file) {}
+  ~Stream() {
+    if (file_ != nullptr)
+      std::fclose(file_);
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  std::FILE* get() const { return file_; }
+  // Closes the stream; false when that fails.
+  bool Close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return std::fclose(file) == 0;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class Run {
+ public:
+  Run(std::FILE* out, std::FILE* err, const cli::Terminal& out_terminal,
+      const cli::Terminal& err_terminal)
+      : out_(out), err_(err), out_terminal_(out_terminal), err_terminal_(err_terminal) {}
+
+  int Main(const std::vector<std::string>& args) {
+    if (const std::optional<int> answer = cli::AnswerHelpOrVersion(args, kUsage, kVersion))
+      return *answer;
+    Options options;
+    if (const std::optional<int> code = Parse(args, options))
+      return *code;
+    int code = kExitRead;
+    for (const std::string& file : options.files) {
+      if (!Inspect(file, options))
+        code = kExitNotRead;
+    }
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+      std::fputs("zxinspect: cannot write the report to standard output\n", err_);
+      return kExitNotRead;
+    }
+    return code;
+  }
+
+ private:
+  void Message(std::string_view before, std::string_view name, std::string_view after) {
+    const std::string text = err_terminal_.Message(before, name, after);
+    std::fwrite(text.data(), 1, text.size(), err_);
+  }
+
+  int BadOptions(std::string_view message) {
+    std::fprintf(err_, "zxinspect: %.*s\nTry 'zxinspect --help' for more.\n",
+                 static_cast<int>(message.size()), message.data());
+    return kExitBadOptions;
+  }
+
+  // Reads the options into `options`; a return code when the run ends here.
+  std::optional<int> Parse(const std::vector<std::string>& args, Options& options) {
+    static const struct option kLong[] = {
+        {"json", no_argument, nullptr, 'j'},
+        {"screen", required_argument, nullptr, 's'},
+        {"scale", required_argument, nullptr, kScaleOption},
+        {"machine", required_argument, nullptr, 'm'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersionOption},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> words;
+    words.reserve(args.size() + 1);
+    words.push_back("zxinspect");
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    optind = 0;  // a fresh scan, also when the run is made twice
+    opterr = 0;  // the messages are ours
+    int option;
+    while ((option = getopt_long(argc, argv.data(), ":js:m:h", kLong, nullptr)) != -1) {
+      switch (option) {
+        case 'j':
+          options.json = true;
+          break;
+        case 's':
+          options.screen = optarg;
+          break;
+        case kScaleOption: {
+          const std::string_view text = optarg;
+          int scale = 0;
+          bool digits = !text.empty() && text.size() <= 2;
+          for (const char c : text) {
+            digits = digits && c >= '0' && c <= '9';
+            scale = scale * 10 + (c - '0');
+          }
+          if (!digits || scale < kMinScale || scale > kMaxScale)
+            return BadOptions("--scale wants a whole number from 1 to 16");
+          options.scale = scale;
+          break;
+        }
+        case 'm': {
+          std::string name = optarg;
+          for (char& c : name)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+          if (name == "zx81")
+            options.machine = Machine::kZx81;
+          else if (name == "zx80")
+            options.machine = Machine::kZx80;
+          else
+            return BadOptions("--machine wants zx81 or zx80");
+          break;
+        }
+        case 'h':
+          std::fputs(kUsage, out_);
+          return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
+        case kVersionOption:
+          std::fprintf(out_, "%s, %s\n", kVersion, cli::kSuiteVersion);
+          return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
+        case ':':
+          return BadOptions("the option " + std::string(argv[optind - 1]) + " wants a value");
+        default: {
+          const std::string word = argv[optind - 1];
+          if (word.starts_with("--") && word.find('=') != std::string::npos)
+            return BadOptions("the option " + word.substr(0, word.find('=')) + " takes no value");
+          if (optopt == 0 || word.starts_with("--"))
+            return BadOptions("unknown option " + word.substr(0, word.find('=')));
+          return BadOptions(std::string("unknown option -") + static_cast<char>(optopt));
+        }
+      }
+    }
+    for (int i = optind; i < argc; ++i)
+      options.files.emplace_back(argv[i]);
+    if (options.files.empty())
+      return BadOptions("no file given");
+    if (options.screen && options.files.size() != 1)
+      return BadOptions("--screen draws the screen of one file; " +
+                        std::to_string(options.files.size()) + " given");
+    return std::nullopt;
+  }
+
+  // Reports a file that cannot be read; false.
+  bool NotRead(const std::string& file, std::string_view reason, const Options& options) {
+    Message("zxinspect: cannot read ", file, ": " + std::string(reason) + "\n");
+    if (options.json) {
+      std::string text;
+      AppendJsonError(file, reason, text);
+      std::fwrite(text.data(), 1, text.size(), out_);
+    }
+    return false;
+  }
+
+  // Reads, reports and perhaps draws one file; false when something failed.
+  bool Inspect(const std::string& file, const Options& options) {
+    const std::optional<FileFormat> format = ChooseFormat(file, options.machine);
+    if (!format) {
+      return NotRead(file,
+                     "the name does not say the machine (.p, .81, .p81, .o, .80); give "
+                     "--machine zx81 or zx80",
+                     options);
+    }
+    // Not blocking on a FIFO without a writer; reads block again below.
+    Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+      return NotRead(file, std::strerror(errno), options);
+    struct stat info;
+    if (fstat(fd.get(), &info) != 0)
+      return NotRead(file, std::strerror(errno), options);
+    if (S_ISDIR(info.st_mode))
+      return NotRead(file, "it is a folder", options);
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // The input's identity stays claimed, so that the PNG cannot replace it.
+    std::optional<platform::FileClaim> claim =
+        platform::ClaimDescriptor(fd.get(), platform::ClaimAccess::kRead);
+    std::vector<std::uint8_t> bytes;
+    std::size_t size = 0;
+    for (;;) {
+      bytes.resize(size + 65536);
+      const ssize_t got = read(fd.get(), bytes.data() + size, bytes.size() - size);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        return NotRead(file, std::strerror(errno), options);
+      if (got == 0)
+        break;
+      size += static_cast<std::size_t>(got);
+      if (size > kMaxFileSize)
+        return NotRead(file, "it is larger than 1 MiB, more than a program file can hold", options);
+    }
+    bytes.resize(size);
+
+    const Report report = zxinspect::Inspect(out_terminal_.Name(file), *format, std::move(bytes));
+    std::string text;
+    if (options.json)
+      AppendJsonReport(report, text);
+    else
+      AppendTextReport(report, text);
+    std::fwrite(text.data(), 1, text.size(), out_);
+    if (!options.screen)
+      return true;
+    return DrawPng(report, *options.screen, options.scale);
+  }
+
+  bool DrawPng(const Report& report, const std::string& path, int scale) {
+    if (!report.screen) {
+      Message("zxinspect: no PNG written: ", report.file,
+              " holds no display file (" + report.screen_note + ")\n");
+      return false;
+    }
+    // The file may not be the input: this process holds that one open.
+    std::optional<platform::FileClaim> claim =
+        platform::ClaimPath(path, platform::ClaimAccess::kWrite);
+    if (!claim) {
+      Message("zxinspect: cannot write ", path, ": it is the input file\n");
+      return false;
+    }
+    Stream png(std::fopen(path.c_str(), "wb"));
+    if (png.get() == nullptr) {
+      Message("zxinspect: cannot write ", path, ": " + std::string(std::strerror(errno)) + "\n");
+      return false;
+    }
+    const std::vector<std::uint8_t> pixels = DrawScreen(report.machine, *report.screen, scale);
+    std::string error;
+    bool written = WritePng(png.get(), kScreenWidth * scale, kScreenHeight * scale, pixels, error);
+    if (!png.Close() && written) {
+      written = false;
+      error = std::strerror(errno);
+    }
+    if (!written) {
+      struct stat info;
+      if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        unlink(path.c_str());
+      Message("zxinspect: cannot write ", path, ": " + error + "\n");
+    }
+    return written;
+  }
+
+  std::FILE* out_;
+  std::FILE* err_;
+  const cli::Terminal& out_terminal_;
+  const cli::Terminal& err_terminal_;
+};
+
+}  // namespace
+
+int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal) {
+  return Run(out, err, out_terminal, err_terminal).Main(args);
+}
+
+}  // namespace zxinspect

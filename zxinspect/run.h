@@ -1,0 +1,36 @@
+// zxinspect from the command line to the return code: the options, reading
+// each file, the report in text or JSON, the screen as a PNG.
+#ifndef ZXINSPECT_RUN_H_
+#define ZXINSPECT_RUN_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace zxinspect {
+
+// Return codes.
+inline constexpr int kExitRead = 0;        // every file was read (and the PNG written)
+inline constexpr int kExitNotRead = 1;     // a file could not be read, or an output not written
+inline constexpr int kExitBadOptions = 2;  // the options or arguments are wrong
+
+// The largest file read: far more than either machine's memory holds.
+inline constexpr std::size_t kMaxFileSize = 1 << 20;
+
+// The text of --help.
+extern const char kUsage[];
+// The text of --version, before the suite's name.
+extern const char kVersion[];
+
+// The whole program: `args` are the arguments after the program name. The
+// reports go to `out`, the messages to `err`; `out_terminal` and
+// `err_terminal` say how names are shown on each.
+int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal);
+
+}  // namespace zxinspect
+
+#endif  // ZXINSPECT_RUN_H_

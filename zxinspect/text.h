@@ -1,0 +1,46 @@
+// Machine codes as the UTF-8 text zxinspect writes: characters as Unicode
+// (the ZX81's graphics as block elements), keywords spelt out as a listing
+// spells them, inverse video as the ANSI sequences ESC[7m ... ESC[0m around
+// each run of inverse characters, and "?" for a code that shows nothing.
+#ifndef ZXINSPECT_TEXT_H_
+#define ZXINSPECT_TEXT_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zxinspect/image.h"
+
+namespace zxinspect {
+
+inline constexpr std::string_view kInverseOn = "\x1B[7m";
+inline constexpr std::string_view kInverseOff = "\x1B[0m";
+
+// True when `code` is a character (0..63, 128..191) on both machines.
+constexpr bool IsCharacterCode(std::uint8_t code) {
+  return (code & 0x40) == 0;
+}
+
+// True when `code` shows as a character or a keyword on `machine`.
+bool HasText(Machine machine, std::uint8_t code);
+
+// The text of one code without the inverse video: a character's Unicode
+// text, a keyword's spelling, or "?".
+std::string_view CodeText(Machine machine, std::uint8_t code);
+
+// Appends the text of `codes`, inverse runs between kInverseOn and
+// kInverseOff.
+void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
+
+// Appends the text of a BASIC line body as a listing shows it: the number
+// mark and the bytes behind it (5 on the ZX81, 3 on the ZX80) are left out,
+// except in a ZX81 REM line, where every code is shown.
+void AppendLineText(Machine machine, std::span<const std::uint8_t> body, std::string& out);
+
+// Appends the name of a variable from its codes (letters and digits).
+void AppendNameText(Machine machine, std::span<const std::uint8_t> name, std::string& out);
+
+}  // namespace zxinspect
+
+#endif  // ZXINSPECT_TEXT_H_

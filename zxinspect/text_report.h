@@ -1,0 +1,19 @@
+// The report as text for people: UTF-8, the same bytes to a terminal, a
+// pipe or a file. Sections in order: the summary, the system variables, the
+// BASIC lines, the hidden numbers, the machine code, the variables, the
+// screen and the problems found.
+#ifndef ZXINSPECT_TEXT_REPORT_H_
+#define ZXINSPECT_TEXT_REPORT_H_
+
+#include <string>
+
+#include "zxinspect/report.h"
+
+namespace zxinspect {
+
+// Appends the report of one file to `out`.
+void AppendTextReport(const Report& report, std::string& out);
+
+}  // namespace zxinspect
+
+#endif  // ZXINSPECT_TEXT_REPORT_H_
