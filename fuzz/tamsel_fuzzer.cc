@@ -1,8 +1,10 @@
-// Both of tamsel's conversions on any bytes: ConvertPTo81 on the whole-file
-// buffer, and Convert81ToP as the run streams it, here over in-memory byte
-// sources and sinks, byte by byte and block-wise with block sizes, a read
-// error and a write error taken from the fuzz bytes. Also the choice of the
-// direction for any input name and switches.
+// Tamsel's conversions and its one copy loop on any bytes: PImageSize and
+// ConvertPTo81 (which bytes of a .P file are the image), Convert81ToP on a
+// buffer, and CopyBytes - the loop the run copies every file with - over
+// in-memory ends whose kernel copy copies, is refused, stops early or fails
+// part-way, with a read error and a write error at bytes taken from the
+// fuzz input, with and without the checksum and a count. Also the choice of
+// the direction for any input name and switches.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,82 +12,17 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "tamsel/copy.h"
+#include "tamsel/fake_ends.h"
 #include "tamsel/run.h"
 #include "tamsel/snapshot.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Byte by byte, failing after `fail_at` bytes when that is set.
-class ByteSource {
- public:
-  ByteSource(std::span<const std::uint8_t> bytes, std::size_t fail_at)
-      : bytes_(bytes), fail_at_(fail_at) {}
-  int Get() {
-    if (at_ == fail_at_) {
-      failed_ = true;
-      return -1;
-    }
-    return at_ < bytes_.size() ? bytes_[at_++] : -1;
-  }
-  bool Failed() const { return failed_; }
-
- protected:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t fail_at_;
-  std::size_t at_ = 0;
-  bool failed_ = false;
-};
-
-class ByteSink {
- public:
-  explicit ByteSink(std::size_t fail_at) : fail_at_(fail_at) {}
-  bool Put(std::uint8_t byte) {
-    if (bytes.size() == fail_at_)
-      return false;
-    bytes.push_back(byte);
-    return true;
-  }
-  Bytes bytes;
-
- protected:
-  std::size_t fail_at_;
-};
-
-// The same with buffers that show `block` bytes at a time (never past the
-// failure point), as the file cursors do.
-class BlockSource : public ByteSource {
- public:
-  BlockSource(std::span<const std::uint8_t> bytes, std::size_t fail_at, std::size_t block)
-      : ByteSource(bytes, fail_at), block_(block) {}
-  std::span<const std::uint8_t> Buffered() const {
-    const std::size_t end = std::min({bytes_.size(), fail_at_, at_ + block_});
-    return bytes_.subspan(at_, end > at_ ? end - at_ : 0);
-  }
-  void Skip(std::size_t count) { at_ += count; }
-
- private:
-  std::size_t block_;
-};
-
-class BlockSink : public ByteSink {
- public:
-  BlockSink(std::size_t fail_at, std::size_t block) : ByteSink(fail_at), block_(block) {}
-  std::span<std::uint8_t> Room() {
-    const std::size_t room = std::min(block_, fail_at_ - std::min(fail_at_, bytes.size()));
-    room_.assign(room, 0xEE);
-    return room_;
-  }
-  void Advance(std::size_t count) {
-    FUZZ_CHECK(count <= room_.size());
-    bytes.insert(bytes.end(), room_.begin(), room_.begin() + static_cast<long>(count));
-  }
-
- private:
-  std::size_t block_;
-  Bytes room_;
-};
+using tamsel_testing::FakeEnds;
+using tamsel_testing::Kernel;
+using tamsel_testing::kNever;
 
 std::uint8_t Xor(std::span<const std::uint8_t> bytes) {
   std::uint8_t x = 0;
@@ -94,62 +31,106 @@ std::uint8_t Xor(std::span<const std::uint8_t> bytes) {
   return x;
 }
 
+std::uint8_t Xor(const std::string& bytes) {
+  return Xor(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// True when the .P file `p` is a bare memory image: at least 13 bytes and
+// E_LINE (offsets 11, 12) - 16393 equal to its length.
+bool EndsAtELine(std::span<const std::uint8_t> p) {
+  return p.size() >= 13 && static_cast<std::size_t>(p[11] | p[12] << 8) == 16393 + p.size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3)
     return 0;
-  // Three control bytes, then the file.
+  // Three control bytes, then the file. The first: bit 0 the checksum, bit
+  // 1 a read error, bit 2 a write error, bits 3-5 the switches P, 81 and
+  // CHECKSUM, bits 6-7 the kernel copy; the second: the buffer size (and
+  // where the kernel copy stops); the third: where the error strikes.
   const std::uint8_t control = data[0];
   const std::size_t block = 1 + data[1] % 64;
   const std::span<const std::uint8_t> file(data + 3, size - 3);
+  const std::string text(file.begin(), file.end());
   const bool checksum = (control & 1) != 0;
-  // A read or write error at some byte, or none.
-  const std::size_t never = SIZE_MAX;
-  const std::size_t read_fail = (control & 2) ? data[2] % (file.size() + 1) : never;
-  const std::size_t write_fail = (control & 4) ? data[2] % (file.size() + 2) : never;
+  const std::size_t read_fail = (control & 2) ? data[2] % (file.size() + 1) : kNever;
+  const std::size_t write_fail = (control & 4) ? data[2] % (file.size() + 2) : kNever;
+  const auto kernel = static_cast<Kernel>(control >> 6);
+  const std::size_t kernel_until = data[1] % (file.size() + 1);
 
-  // .P to .81: the file without its last byte.
+  // .P to .81: the whole file when it ends at E_LINE, else all but its last
+  // byte.
   const auto image = ConvertPTo81(file);
-  FUZZ_CHECK(image.size() == (file.empty() ? 0 : file.size() - 1));
+  FUZZ_CHECK(image.size() == (file.empty()        ? 0
+                              : EndsAtELine(file) ? file.size()
+                                                  : file.size() - 1));
   FUZZ_CHECK(std::equal(image.begin(), image.end(), file.begin()));
+  FUZZ_CHECK(PImageSize(file.first(std::min<std::size_t>(file.size(), P_HEAD_SIZE)), file.size()) ==
+             image.size());
 
-  // .81 to .P over the whole buffer: the bytes and the trailer.
+  // .81 to .P over the whole buffer: the bytes and the trailer; back to .81
+  // gives the bytes again unless the .P file happens to end at its E_LINE.
   const Bytes p = Convert81ToP(file, checksum);
   FUZZ_CHECK(p.size() == file.size() + 1);
   FUZZ_CHECK(std::equal(file.begin(), file.end(), p.begin()));
   FUZZ_CHECK(p.back() == (checksum ? Xor(file) : DEFAULT_TRAILER));
   FUZZ_CHECK(!checksum || Xor(p) == 0);
-  FUZZ_CHECK(std::equal(file.begin(), file.end(), ConvertPTo81(p).begin()) &&
-             ConvertPTo81(p).size() == file.size());
+  FUZZ_CHECK(ConvertPTo81(p).size() == (EndsAtELine(p) ? p.size() : file.size()));
 
-  // The stream, byte by byte and block-wise: the same bytes, the same
-  // outcome, and nothing written after an error.
-  ByteSource source(file, read_fail);
-  ByteSink sink(write_fail);
-  const ConversionResult one_by_one = Convert81ToP(source, sink, checksum);
-  BlockSource block_source(file, read_fail, block);
-  BlockSink block_sink(write_fail, block);
-  const ConversionResult blocks = Convert81ToP(block_source, block_sink, checksum);
-  FUZZ_CHECK(one_by_one == blocks);
-  FUZZ_CHECK(sink.bytes == block_sink.bytes);
-  if (read_fail == never && write_fail == never) {
-    FUZZ_CHECK(one_by_one == ConversionResult::kDone);
-    FUZZ_CHECK(sink.bytes == p);
-  } else if (read_fail != never && read_fail <= file.size() && write_fail == never) {
-    FUZZ_CHECK(one_by_one == ConversionResult::kReadError);
-    FUZZ_CHECK(sink.bytes == Bytes(file.begin(), file.begin() + static_cast<long>(read_fail)));
-  } else if (one_by_one == ConversionResult::kWriteError) {
-    FUZZ_CHECK(sink.bytes.size() == write_fail);
-    FUZZ_CHECK(std::equal(sink.bytes.begin(), sink.bytes.end(), p.begin()));
+  // The copy, to the end and for a count, with the buffer of `block` bytes
+  // and of one byte: the same bytes and the same outcome.
+  for (const std::uint64_t count : {COPY_TO_END, std::uint64_t{data[2]}}) {
+    const std::size_t wanted = count == COPY_TO_END ? file.size() : static_cast<std::size_t>(count);
+    FakeEnds ends(text, kernel, block, kernel_until, read_fail, write_fail);
+    Bytes buffer(block);
+    const CopyOutcome outcome = CopyBytes(ends, count, checksum, buffer);
+    FakeEnds bytewise(text, kernel, block, kernel_until, read_fail, write_fail);
+    Bytes one(1);
+    const CopyOutcome by_byte = CopyBytes(bytewise, count, checksum, one);
+    FUZZ_CHECK(outcome.result == by_byte.result);
+    // A failing write may stop the copy at another byte; nothing else may.
+    FUZZ_CHECK(outcome.result == CopyResult::kWriteError || ends.output == bytewise.output);
+
+    FUZZ_CHECK(outcome.written == ends.output.size());
+    FUZZ_CHECK(outcome.taken == ends.at && outcome.taken >= outcome.written);
+    FUZZ_CHECK(outcome.taken <= wanted);
+    FUZZ_CHECK(text.compare(0, ends.output.size(), ends.output) == 0);
+    if (checksum) {
+      FUZZ_CHECK(ends.kernel_calls == 0);
+      FUZZ_CHECK(outcome.checksum == Xor(ends.output));
+    }
+    // The bytes the input gives before it fails, and whether it fails
+    // before the copy is through (to the end, any failing read does).
+    const std::size_t readable = std::min(file.size(), read_fail);
+    const bool input_fails = count == COPY_TO_END ? read_fail != kNever : wanted > readable;
+    if (outcome.result == CopyResult::kDone) {
+      FUZZ_CHECK(!input_fails);
+      FUZZ_CHECK(ends.output == text.substr(0, wanted));
+      FUZZ_CHECK(ends.output.size() <= write_fail);
+    } else if (outcome.result == CopyResult::kReadError) {
+      // Everything before the failure is written.
+      FUZZ_CHECK(input_fails);
+      FUZZ_CHECK(ends.output == text.substr(0, std::min(readable, wanted)));
+    } else {
+      FUZZ_CHECK(write_fail != kNever && write_fail < std::min(readable, wanted));
+      FUZZ_CHECK(ends.output.size() <= write_fail);
+    }
+
+    // The input alone holds the count exactly when it can be read that far.
+    FakeEnds input_side(text, kernel, block, kernel_until, read_fail, write_fail);
+    InputOnly<FakeEnds> input(input_side);
+    const CopyResult held = CopyBytes(input, count, false, buffer).result;
+    FUZZ_CHECK((held == CopyResult::kDone) == !input_fails);
+    FUZZ_CHECK(input_side.output.empty() && input_side.kernel_calls == 0);
   }
 
   // The direction for the file's bytes as an input name.
-  const std::string name(file.begin(), file.end());
   const TamselSwitches switches{(control & 8) != 0, (control & 16) != 0, (control & 32) != 0};
-  const std::string extension = InputExtension(name);
-  FUZZ_CHECK(extension.size() == std::min<std::size_t>(name.size(), 2));
-  const Direction direction = ChooseDirection(switches, name);
+  const std::string extension = InputExtension(text);
+  FUZZ_CHECK(extension.size() == std::min<std::size_t>(text.size(), 2));
+  const Direction direction = ChooseDirection(switches, text);
   if (switches.eighty_one || switches.checksum)
     FUZZ_CHECK(direction == Direction::k81ToP);
   else if (switches.p || extension == ".P")

@@ -6,8 +6,7 @@
 #include "tamsel/run.h"
 
 int main(int argc, char** argv) {
-  // The argument text as the platform's shell wrote it, quotes included.
-  platform::TakeWrittenArguments();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  // The argument words as the platform's shell wrote them, quotes kept.
+  const std::vector<std::string> args = platform::TakeArgumentWords(argc, argv);
   return RunTamsel(args, stdin, stdout);
 }

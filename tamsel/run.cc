@@ -1,13 +1,15 @@
 #include "tamsel/run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <span>
 
 #include "platform/dos/dos.h"
-#include "platform/stdio_files.h"
+#include "tamsel/copy.h"
+#include "tamsel/descriptors.h"
+#include "tamsel/output_file.h"
 #include "tamsel/snapshot.h"
 
 namespace {
@@ -37,33 +39,12 @@ void Say(std::FILE* console, const char* message) {
   std::fflush(console);
 }
 
-// The bytes of a file handle, through the buffered byte read.
-class FileSource {
- public:
-  explicit FileSource(BPTR file) : reader_(file) {}
-  LONG Get() { return reader_.FGetC(); }
-  bool Failed() const { return platform::IoErr() != 0; }
-  std::span<const std::uint8_t> Buffered() const { return reader_.Buffered(); }
-  void Skip(std::size_t count) { reader_.Skip(count); }
+// The buffer of a copy that cannot go through the kernel, and of every
+// copy with the checksum: a few pages, reused; the memory of a run never
+// grows with the file.
+constexpr std::size_t kCopyBufferSize = std::size_t{256} << 10;
 
- private:
-  platform::FileReader reader_;
-};
-
-// Bytes into a file handle, through the buffered byte write.
-class FileSink {
- public:
-  explicit FileSink(BPTR file) : writer_(file) {}
-  bool Put(std::uint8_t byte) { return writer_.FPutC(byte) >= 0; }
-  std::span<std::uint8_t> Room() const { return writer_.Room(); }
-  void Advance(std::size_t count) { writer_.Advance(count); }
-
- private:
-  platform::FileWriter writer_;
-};
-
-// Owns an open DOS file handle: closed when the owner goes, unless Close()
-// has closed it first and reported how that went.
+// Owns an open DOS file handle: closed when the owner goes.
 class DosFile {
  public:
   explicit DosFile(BPTR file) : file_(file) {}
@@ -71,15 +52,10 @@ class DosFile {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
-  BPTR get() const { return file_; }
   explicit operator bool() const { return file_ != nullptr; }
-  // Closes the handle now; false when the buffered bytes could not be
-  // written or the close failed.
-  bool Close() {
-    const LONG closed = platform::Close(file_);
-    file_ = nullptr;
-    return closed != platform::DOSFALSE;
-  }
+  // The host descriptor under the handle; nothing is buffered on it while
+  // no byte has been read through the handle.
+  int fd() const { return file_->fd; }
 
  private:
   BPTR file_;
@@ -88,82 +64,45 @@ class DosFile {
 // Owns a block of the platform's memory, released with its size.
 class MemoryBlock {
  public:
-  explicit MemoryBlock(LONG size)
-      : size_(size), bytes_(static_cast<std::uint8_t*>(platform::AllocMem(size))) {}
-  ~MemoryBlock() { platform::FreeMem(bytes_, size_); }
+  explicit MemoryBlock(LONG size) : size_(size), block_(platform::AllocMem(size)) {}
+  ~MemoryBlock() { platform::FreeMem(block_, size_); }
   MemoryBlock(const MemoryBlock&) = delete;
   MemoryBlock& operator=(const MemoryBlock&) = delete;
 
-  // Null when the block could not be had.
-  std::uint8_t* get() const { return bytes_; }
-  std::span<const std::uint8_t> bytes() const { return {bytes_, static_cast<std::size_t>(size_)}; }
+  // False when the block could not be had.
+  explicit operator bool() const { return block_ != nullptr; }
 
  private:
   LONG size_;
-  std::uint8_t* bytes_;
+  void* block_;
 };
 
-// An output file that is kept only when the conversion completes: unless
-// Keep() succeeds, the handle is closed and a regular file deleted when the
-// owner goes, so that an output exists only after a complete conversion. A
-// device (such as /dev/full) is never deleted.
-class NewOutput {
+// The copy buffer, or an empty span when it cannot be had (a copy that
+// needs it then fails as a read error, as the platform's buffered read does
+// when it has no buffer).
+class CopyBuffer {
  public:
-  explicit NewOutput(const std::string& name)
-      : name_(name), file_(platform::Open(name.c_str(), platform::MODE_NEWFILE)) {}
-  ~NewOutput() {
-    if (!file_)
-      return;
-    const bool regular = platform::IsRegularFile(file_.get());
-    file_.Close();
-    if (regular)
-      platform::DeleteFile(name_.c_str());
-  }
-  NewOutput(const NewOutput&) = delete;
-  NewOutput& operator=(const NewOutput&) = delete;
-
-  BPTR get() const { return file_.get(); }
-  explicit operator bool() const { return static_cast<bool>(file_); }
-  // Closes the finished output; false (and the file deleted when regular)
-  // when the close reports a failed write.
-  bool Keep() {
-    const bool regular = platform::IsRegularFile(file_.get());
-    if (file_.Close())
-      return true;
-    if (regular)
-      platform::DeleteFile(name_.c_str());
-    return false;
+  CopyBuffer() : bytes_(new (std::nothrow) std::uint8_t[kCopyBufferSize]) {}
+  std::span<std::uint8_t> get() const {
+    return bytes_ ? std::span<std::uint8_t>(bytes_.get(), kCopyBufferSize)
+                  : std::span<std::uint8_t>();
   }
 
  private:
-  std::string name_;
-  DosFile file_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
-// Streams the .81 input into the .P output with its trailer byte. The
-// cursors are gone when this returns, so the handles can be closed.
-ConversionResult StreamWithTrailer(BPTR in, BPTR out, bool checksum) {
-  FileSource source(in);
-  FileSink sink(out);
-  return Convert81ToP(source, sink, checksum);
+// Whether the input still holds `count` bytes from its position on, read
+// without writing any: a .P input is judged whole before its output is, so
+// a short or failing input is reported as such even when the output also
+// fails.
+bool InputHolds(DescriptorEnds& ends, std::uint64_t count, std::span<std::uint8_t> buffer) {
+  InputOnly<DescriptorEnds> input(ends);
+  return CopyBytes(input, count, false, buffer).result == CopyResult::kDone;
 }
 
-// The size of the open file as a seek to its end finds it: a regular file's
-// size from its handle, any other file's end found by a seek (after which
-// the handle is back at the start), or -1 when it cannot be sought.
-LONG FileSize(BPTR file) {
-  struct stat st;
-  if (fstat(file->fd, &st) != 0)
-    return -1;
-  if (S_ISREG(st.st_mode))
-    return static_cast<LONG>(st.st_size);
-  const off_t end = lseek(file->fd, 0, SEEK_END);
-  if (end < 0 || lseek(file->fd, 0, SEEK_SET) != 0)
-    return -1;
-  return static_cast<LONG>(end);
-}
-
-// .P to .81: the whole input in one buffer, written less its last byte.
+// .P to .81: the image bytes of the input (all of a bare memory image, all
+// but the trailer byte otherwise) copied into the output.
 int ConvertFilePTo81(const std::string& input_name, const std::string& output_name,
                      std::FILE* console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
@@ -171,25 +110,34 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
     Say(console, kNoInput);
     return TAMSEL_FAILURE;
   }
-  const LONG size = FileSize(in.get());
-  MemoryBlock buffer(size);
-  if (buffer.get() == nullptr) {
+  // The conversion needs no buffer of the file's size, but a file for which
+  // the platform's allocator has no such block is refused as it always was
+  // (an empty file, one that cannot be sought, one too large).
+  const std::int64_t size = FileSize(in.fd());
+  if (!MemoryBlock(static_cast<LONG>(size))) {
     Say(console, kNoMemory);
     return TAMSEL_FAILURE;
   }
-  // Everything but the trailer byte, which is never read (and stays zero).
-  if (platform::Read(in.get(), buffer.get(), size - 1) != size - 1) {
+  const std::vector<std::uint8_t> head = ReadHead(in.fd(), size);
+  const std::uint64_t count = PImageSize(head, static_cast<std::uint64_t>(size));
+  const CopyBuffer buffer;
+  OutputFile out;
+  if (!out.Open(output_name)) {
+    DescriptorEnds input(in.fd(), -1);
+    Say(console, InputHolds(input, count, buffer.get()) ? kNoOutput : kReadError);
+    return TAMSEL_FAILURE;
+  }
+  DescriptorEnds ends(in.fd(), out.fd());
+  const CopyOutcome copied = CopyBytes(ends, count, false, buffer.get());
+  if (copied.result == CopyResult::kReadError) {
     Say(console, kReadError);
     return TAMSEL_FAILURE;
   }
-  const auto image = ConvertPTo81(buffer.bytes());
-  const LONG image_size = static_cast<LONG>(image.size());
-  NewOutput out(output_name);
-  if (!out) {
-    Say(console, kNoOutput);
+  if (copied.result == CopyResult::kWriteError) {
+    Say(console, InputHolds(ends, count - copied.taken, buffer.get()) ? kWriteError : kReadError);
     return TAMSEL_FAILURE;
   }
-  if (platform::Write(out.get(), image.data(), image_size) != image_size || !out.Keep()) {
+  if (!out.Commit()) {
     Say(console, kWriteError);
     return TAMSEL_FAILURE;
   }
@@ -197,7 +145,7 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
   return TAMSEL_OK;
 }
 
-// .81 to .P: a stream through the buffered byte operations.
+// .81 to .P: the whole input copied into the output, then the trailer byte.
 int ConvertFile81ToP(const std::string& input_name, const std::string& output_name, bool checksum,
                      std::FILE* console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
@@ -205,17 +153,20 @@ int ConvertFile81ToP(const std::string& input_name, const std::string& output_na
     Say(console, kNoInput);
     return TAMSEL_FAILURE;
   }
-  NewOutput out(output_name);
-  if (!out) {
+  OutputFile out;
+  if (!out.Open(output_name)) {
     Say(console, kNoOutput);
     return TAMSEL_FAILURE;
   }
-  const ConversionResult result = StreamWithTrailer(in.get(), out.get(), checksum);
-  if (result == ConversionResult::kReadError) {
+  const CopyBuffer buffer;
+  DescriptorEnds ends(in.fd(), out.fd());
+  const CopyOutcome copied = CopyBytes(ends, COPY_TO_END, checksum, buffer.get());
+  if (copied.result == CopyResult::kReadError) {
     Say(console, kReadError);
     return TAMSEL_FAILURE;
   }
-  if (result == ConversionResult::kWriteError || !out.Keep()) {
+  const std::uint8_t trailer = PTrailer(checksum, copied.checksum);
+  if (copied.result == CopyResult::kWriteError || !ends.Write(&trailer, 1) || !out.Commit()) {
     Say(console, kWriteError);
     return TAMSEL_FAILURE;
   }

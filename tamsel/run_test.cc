@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -307,7 +311,12 @@ TEST(RunTamsel, AReadErrorLeavesNoOutput) {
     const Outcome outcome = Tamsel(args);
     EXPECT_EQ(outcome.console, kBanner + kReadError) << args[1];
     EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
-    EXPECT_FALSE(zxtest::FileExists(args[1])) << args[1];
+    // No new output, the existing one as it was, nothing else left behind.
+    EXPECT_FALSE(zxtest::FileExists(dir.Path("out.p"))) << args[1];
+    EXPECT_EQ(zxtest::ReadFile(kept), "old") << args[1];
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
   }
 }
 
@@ -327,6 +336,116 @@ TEST(RunTamsel, AShortReadOfAPFileIsAReadError) {
   EXPECT_EQ(outcome.console, kBanner + kReadError);
   EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
   EXPECT_FALSE(zxtest::FileExists(dir.Path("out.81")));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A regular output is replaced whole: through a symbolic link (which stays
+// a link) the file it ends at is replaced in its own folder; an existing
+// output keeps its permission bits; a new one gets 0666 less the umask; a
+// hard-linked output is replaced under the name given and its other name
+// keeps the old bytes; nothing else is left behind.
+TEST(RunTamsel, TheOutputIsReplacedWhole) {
+  namespace fs = std::filesystem;
+  zxtest::TempDir dir;
+  const std::string image = Image();
+  const std::string in = dir.Write("game.81", image);
+  fs::create_directory(dir.Path("links"));
+  fs::create_directory(dir.Path("files"));
+  const std::string target = dir.Write("files/target.p", "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../files/target.p", dir.Path("links/relative.p"));
+  fs::create_symlink(dir.Path("links/relative.p"), dir.Path("links/chain.p"));
+  fs::create_symlink("../files/new.p", dir.Path("links/dangling.p"));
+  const std::string hard = dir.Write("files/hard.p", "old");
+  fs::permissions(hard, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::create_hard_link(hard, dir.Path("files/other-name.p"));
+  const mode_t saved_umask = umask(027);
+  struct Case {
+    const char* output;     // in the folder
+    const char* file;       // the file that gets the image
+    fs::perms permissions;  // its permission bits afterwards
+  };
+  const auto rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const auto rw___r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  const Case cases[] = {
+      {"links/relative.p", "files/target.p", rw_r},
+      {"links/chain.p", "files/target.p", rw_r},
+      {"files/target.p", "files/target.p", rw_r},
+      {"links/dangling.p", "files/new.p", rw_r},  // 0666 less the umask 027
+      {"files/hard.p", "files/hard.p", rw___r},
+      {"files/fresh.p", "files/fresh.p", rw_r},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Tamsel({in, dir.Path(c.output)});
+    EXPECT_EQ(outcome.console, kBanner + kCreatedP) << c.output;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path(c.file)), image + "\x0B") << c.output;
+    EXPECT_EQ(fs::status(dir.Path(c.file)).permissions(), c.permissions) << c.output;
+  }
+  umask(saved_umask);
+  EXPECT_TRUE(fs::is_symlink(dir.Path("links/relative.p")));
+  EXPECT_TRUE(fs::is_symlink(dir.Path("links/chain.p")));
+  EXPECT_TRUE(fs::is_symlink(dir.Path("links/dangling.p")));
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("files/other-name.p")), "old");
+  EXPECT_EQ(Names(dir.Path("links")),
+            (std::vector<std::string>{"chain.p", "dangling.p", "relative.p"}));
+  EXPECT_EQ(Names(dir.Path("files")),
+            (std::vector<std::string>{"fresh.p", "hard.p", "new.p", "other-name.p", "target.p"}));
+}
+
+// An output that may not be written, or in a folder that may not be
+// written, is not replaced: "unable to open output file", as an open for
+// writing fails (root may write both, and so it replaces them).
+TEST(RunTamsel, AnOutputThatMayNotBeWrittenStays) {
+  namespace fs = std::filesystem;
+  zxtest::TempDir dir;
+  const std::string in = dir.Write("game.81", Image());
+  const std::string read_only = dir.Write("read-only.p", "old");
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir.Path("closed"));
+  const std::string inside = dir.Write("closed/inside.p", "old");
+  fs::permissions(dir.Path("closed"), fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = geteuid() == 0;
+  for (const std::string& out : {read_only, inside}) {
+    const Outcome outcome = Tamsel({in, out});
+    EXPECT_EQ(outcome.console, kBanner + (root ? kCreatedP : kNoOutput)) << out;
+    EXPECT_EQ(zxtest::ReadFile(out), root ? Image() + "\x0B" : "old") << out;
+  }
+  EXPECT_EQ(Names(dir.Path("closed")), std::vector<std::string>{"inside.p"});
+  fs::permissions(dir.Path("closed"), fs::perms::owner_all);
+}
+
+// Outputs that are not regular files are written directly: the null
+// device, and a FIFO whose reader gets every byte.
+TEST(RunTamsel, OutputsThatAreNotFilesAreWrittenDirectly) {
+  zxtest::TempDir dir;
+  const std::string image = Image();
+  const std::string in = dir.Write("game.81", image);
+  EXPECT_EQ(Tamsel({in, "/dev/null"}).console, kBanner + kCreatedP);
+  EXPECT_EQ(Tamsel({in, "nil:", "CHECKSUM"}).console, kBanner + kCreatedP);
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char block[4096];
+    ssize_t got;
+    while ((got = ::read(fd, block, sizeof block)) > 0)
+      received.append(block, static_cast<std::size_t>(got));
+    ::close(fd);
+  });
+  const Outcome outcome = Tamsel({in, fifo});
+  reader.join();
+  EXPECT_EQ(outcome.console, kBanner + kCreatedP);
+  EXPECT_EQ(received, image + "\x0B");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"fifo", "game.81"}));
 }
 
 TEST(RunTamsel, NamesAreNeverCut) {
@@ -417,43 +536,55 @@ TEST(RunTamsel, LargeFilesCrossTheBufferBlocks) {
   EXPECT_TRUE(zxtest::ReadFile(dir.Path("back.81")) == image);
 }
 
-// Every real .P program converted to .81 and back gives its own bytes again
-// when it ends in the trailer byte 0x0B; otherwise its last byte comes back
-// as 0x0B.
-TEST(RunTamsel, CorpusRoundTrips) {
-  const std::filesystem::path corpus = std::filesystem::path(ZX_CORPUS_DIR) / "zx81";
-  if (!std::filesystem::is_directory(corpus))
-    GTEST_SKIP() << "no corpus at " << corpus;
+// Every real .P program converted to .81 gives exactly its image, the
+// first E_LINE - 16393 bytes: all of a file saved without a trailer (it
+// ends at E_LINE), all but the last byte of one saved with it. Converting
+// that .81 back to .P and again to .81 gives the same bytes. Four files hold
+// bytes past E_LINE besides their trailer: only the trailer goes.
+TEST(RunTamsel, CorpusPFilesGiveTheirImage) {
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
+  const std::map<std::string, std::size_t> past_e_line = {
+      {"Asteroids (Quicksilva).p", 3456},
+      {"bipods.p", 3369},
+      {"jbracing.p", 9579},
+      {"madjump.p", 3655},
+  };
   zxtest::TempDir dir;
+  int whole = 0;
   int with_trailer = 0;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::string extension = entry.path().extension().string();
+  std::vector<std::string> files = zxtest::CorpusFiles("zx81");
+  for (const std::string& pair : zxtest::CorpusFiles("pairs"))
+    files.push_back(pair);
+  for (const std::string& name : files) {
+    std::string extension = std::filesystem::path(name).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
     if (extension != ".p")
       continue;
-    const std::string name = entry.path().string();
     const auto bytes = zxtest::ReadFile(name);
     ASSERT_TRUE(bytes.has_value()) << name;
-    ++files;
+    std::filesystem::remove(dir.Path("x.81"));
     const Outcome to81 = Tamsel({name, dir.Path("x.81")});
     if (bytes->empty()) {
       EXPECT_EQ(to81.console, kBanner + kNoMemory) << name;
+      EXPECT_FALSE(zxtest::FileExists(dir.Path("x.81"))) << name;
       continue;
     }
     ASSERT_EQ(to81.console, kBanner + kCreated81) << name;
-    EXPECT_EQ(zxtest::ReadFile(dir.Path("x.81")), bytes->substr(0, bytes->size() - 1)) << name;
+    const std::string file = std::filesystem::path(name).filename().string();
+    const std::size_t e_line =
+        static_cast<unsigned char>((*bytes)[11]) | static_cast<unsigned char>((*bytes)[12]) << 8;
+    const std::size_t image = past_e_line.contains(file) ? past_e_line.at(file) : e_line - 16393;
+    const auto converted = zxtest::ReadFile(dir.Path("x.81"));
+    EXPECT_EQ(converted, bytes->substr(0, image)) << name;
+    (image == bytes->size() ? whole : with_trailer) += 1;
     ASSERT_EQ(Tamsel({dir.Path("x.81"), dir.Path("x.p")}).console, kBanner + kCreatedP) << name;
-    const auto back = zxtest::ReadFile(dir.Path("x.p"));
-    if (bytes->back() == '\x0B') {
-      ++with_trailer;
-      EXPECT_EQ(back, bytes) << name;
-    } else {
-      EXPECT_EQ(back, bytes->substr(0, bytes->size() - 1) + "\x0B") << name;
-    }
+    ASSERT_EQ(Tamsel({dir.Path("x.p"), dir.Path("again.81")}).console, kBanner + kCreated81)
+        << name;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path("again.81")), converted) << name;
     EXPECT_EQ(zxtest::ReadFile(name), bytes) << name;
   }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(whole, 0);
   EXPECT_GT(with_trailer, 0);
 }
 

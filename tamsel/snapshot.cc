@@ -1,35 +1,9 @@
 #include "tamsel/snapshot.h"
 
+#include <algorithm>
 #include <cstring>
 
-namespace {
-
-// A byte source over memory.
-class MemorySource {
- public:
-  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  int Get() { return at_ < bytes_.size() ? bytes_[at_++] : -1; }
-  bool Failed() const { return false; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
-
-// A byte sink that collects what it is given.
-class MemorySink {
- public:
-  explicit MemorySink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  bool Put(std::uint8_t byte) {
-    bytes_.push_back(byte);
-    return true;
-  }
-
- private:
-  std::vector<std::uint8_t>& bytes_;
-};
-
-}  // namespace
+#include "zx81/program.h"
 
 std::uint8_t XorChecksum(std::span<const std::uint8_t> bytes) {
   // Eight bytes at a time: the XOR of the words' bytes is the XOR of all.
@@ -48,17 +22,25 @@ std::uint8_t XorChecksum(std::span<const std::uint8_t> bytes) {
   return sum;
 }
 
+std::uint64_t PImageSize(std::span<const std::uint8_t> head, std::uint64_t length) {
+  static_assert(P_HEAD_SIZE == ZX81_E_LINE_OFFSET + 2);
+  if (length == 0)
+    return 0;
+  if (length >= P_HEAD_SIZE && head.size() >= P_HEAD_SIZE) {
+    const std::uint64_t e_line =
+        head[ZX81_E_LINE_OFFSET] | std::uint64_t{head[ZX81_E_LINE_OFFSET + 1]} << 8;
+    if (e_line == ZX81_FILE_BASE + length)
+      return length;
+  }
+  return length - 1;
+}
+
 std::span<const std::uint8_t> ConvertPTo81(std::span<const std::uint8_t> p) {
-  if (p.empty())
-    return p;
-  return p.first(p.size() - 1);
+  return p.first(PImageSize(p.first(std::min(p.size(), P_HEAD_SIZE)), p.size()));
 }
 
 std::vector<std::uint8_t> Convert81ToP(std::span<const std::uint8_t> image, bool checksum) {
-  std::vector<std::uint8_t> p;
-  p.reserve(image.size() + 1);
-  MemorySource in(image);
-  MemorySink out(p);
-  Convert81ToP(in, out, checksum);
+  std::vector<std::uint8_t> p(image.begin(), image.end());
+  p.push_back(PTrailer(checksum, checksum ? XorChecksum(image) : 0));
   return p;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -79,96 +78,71 @@ TEST(Conversions, RoundTrips) {
   EXPECT_EQ(ToP(To81(p), false), expected);
 }
 
-// A source that fails after some bytes, and a sink that fails after some.
-struct FailingSource {
-  Bytes bytes;
-  std::size_t fail_at;
-  std::size_t at = 0;
-  int Get() { return at < bytes.size() && at < fail_at ? bytes[at++] : -1; }
-  bool Failed() const { return at >= fail_at; }
-};
-struct LimitedSink {
-  std::size_t room;
-  Bytes bytes;
-  bool Put(std::uint8_t byte) {
-    if (bytes.size() >= room)
-      return false;
-    bytes.push_back(byte);
-    return true;
-  }
-};
-
-TEST(Convert81ToP, StopsAtTheFirstError) {
-  FailingSource in{{1, 2, 3, 4}, 2};
-  LimitedSink out{100, {}};
-  EXPECT_EQ(Convert81ToP(in, out, false), ConversionResult::kReadError);
-  EXPECT_EQ(out.bytes, (Bytes{1, 2}));
-
-  FailingSource whole{{1, 2, 3}, 100};
-  LimitedSink small{2, {}};
-  EXPECT_EQ(Convert81ToP(whole, small, false), ConversionResult::kWriteError);
-  EXPECT_EQ(whole.at, 3u);
-
-  // The trailer that does not fit is a write error too.
-  FailingSource again{{1, 2, 3}, 100};
-  LimitedSink exact{3, {}};
-  EXPECT_EQ(Convert81ToP(again, exact, true), ConversionResult::kWriteError);
-
-  FailingSource fine{{1, 2, 3}, 100};
-  LimitedSink room{4, {}};
-  EXPECT_EQ(Convert81ToP(fine, room, true), ConversionResult::kDone);
-  EXPECT_EQ(room.bytes, (Bytes{1, 2, 3, 0}));
+// A .P file of `size` bytes whose E_LINE (offsets 11 and 12) is `e_line`,
+// every other byte 0x80.
+Bytes PFile(std::size_t size, std::uint16_t e_line) {
+  Bytes p(size, 0x80);
+  if (size > 11)
+    p[11] = static_cast<std::uint8_t>(e_line & 0xFF);
+  if (size > 12)
+    p[12] = static_cast<std::uint8_t>(e_line >> 8);
+  return p;
 }
 
-// A source and a sink that show their bytes and room in small uneven runs,
-// as buffered files do at block borders.
-struct ChunkedSource {
-  const Bytes& bytes;
-  std::size_t at = 0;
-  std::size_t shown = 0;  // bytes of the current run not yet taken
-  int turn = 0;
-  std::span<const std::uint8_t> Buffered() const { return {bytes.data() + at, shown}; }
-  void Skip(std::size_t n) {
-    at += n;
-    shown -= n;
+TEST(PImageSize, ABareMemoryImageKeepsItsLastByte) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::uint16_t e_line;
+    std::uint64_t image;
+  };
+  const Case cases[] = {
+      // E_LINE - 16393 == L: no trailer.
+      {"13 bytes ending at E_LINE", 13, 16406, 13},
+      {"20 bytes ending at E_LINE", 20, 16413, 20},
+      {"the largest image, E_LINE 65535", 49142, 65535, 49142},
+      // Anything else: the last byte is the trailer.
+      {"one byte short of E_LINE: a trailer", 20, 16412, 19},
+      {"one byte past E_LINE", 20, 16414, 19},
+      {"E_LINE below the file base", 20, 9, 19},
+      {"E_LINE 0", 20, 0, 19},
+      {"E_LINE 16393 + 12 on 12 bytes: too short to hold E_LINE", 12, 16405, 11},
+      {"one byte", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Bytes p = PFile(c.size, c.e_line);
+    EXPECT_EQ(PImageSize(p, c.size), c.image) << c.name;
+    EXPECT_EQ(ConvertPTo81(p).size(), c.image) << c.name;
   }
-  int Get() {
-    if (at >= bytes.size())
-      return -1;
-    // Taking a byte one by one opens the next run behind it.
-    shown = std::min<std::size_t>(turn++ % 4, bytes.size() - at - 1);
-    return bytes[at++];
-  }
-  bool Failed() const { return false; }
-};
-struct ChunkedSink {
-  Bytes bytes;
-  std::size_t room = 0;
-  int turn = 0;
-  std::span<std::uint8_t> Room() { return {scratch.data(), room}; }
-  void Advance(std::size_t n) {
-    bytes.insert(bytes.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
-    room -= n;
-  }
-  bool Put(std::uint8_t byte) {
-    bytes.push_back(byte);
-    room = turn++ % 3 * 2;
-    return true;
-  }
-  Bytes scratch = Bytes(16);
-};
+  EXPECT_EQ(PImageSize({}, 0), 0u);
+  // Only the head is looked at: a head cut short (a file that held fewer
+  // bytes than its size claimed) cannot show E_LINE.
+  const Bytes p = PFile(13, 16406);
+  EXPECT_EQ(PImageSize(std::span(p).first(12), 13), 12u);
+  // The length is that of the whole file, not of the head.
+  const Bytes long_head = PFile(13, 16393 + 5000);
+  EXPECT_EQ(PImageSize(long_head, 5000), 5000u);
+  EXPECT_EQ(PImageSize(long_head, 5001), 5000u);
+}
 
-TEST(Convert81ToP, BlocksAndSingleBytesGiveTheSameBytes) {
-  Bytes image;
-  for (int i = 0; i < 5000; ++i)
-    image.push_back(static_cast<std::uint8_t>(i * 131 + i / 7));
-  for (bool checksum : {false, true}) {
-    ChunkedSource in{image};
-    ChunkedSink out;
-    ASSERT_EQ(Convert81ToP(in, out, checksum), ConversionResult::kDone);
-    EXPECT_EQ(out.bytes, ToP(image, checksum));
-    EXPECT_EQ(out.bytes.back(), checksum ? XorChecksum(image) : DEFAULT_TRAILER);
-  }
+TEST(ConvertPTo81, ABareMemoryImageIsCopiedWhole) {
+  const Bytes bare = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                      0x07, 0x08, 0x09, 0x0A, 0x16, 0x40, 0x80};  // E_LINE 16406: 13 bytes
+  EXPECT_EQ(To81(bare),
+            (Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x16, 0x40}));
+  const Bytes ends_at_e_line = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                0x08, 0x09, 0x0A, 0x17, 0x40, 0x80};  // E_LINE 16407: 14 bytes
+  EXPECT_EQ(To81(ends_at_e_line), ends_at_e_line);
+  // .81 to .P and back gives the image again: the .P file is one byte
+  // longer than E_LINE says, so its last byte is the trailer.
+  EXPECT_EQ(To81(ToP(ends_at_e_line, false)), ends_at_e_line);
+  EXPECT_EQ(To81(ToP(ends_at_e_line, true)), ends_at_e_line);
+}
+
+TEST(PTrailer, ChecksumOrDefault) {
+  EXPECT_EQ(PTrailer(false, 0x5A), 0x0B);
+  EXPECT_EQ(PTrailer(true, 0x5A), 0x5A);
+  EXPECT_EQ(PTrailer(true, 0x00), 0x00);
 }
 
 }  // namespace

@@ -1,13 +1,31 @@
 // Fault tests of tamsel, in both directions: outputs that refuse writes,
 // cannot be opened or are the input itself (also through links), inputs
 // that cannot be opened, are empty or are cut short at every byte, files
-// larger than the DOS buffer, very long names; and every corpus file through
-// both conversions.
+// larger than the DOS buffer, very long names; a full file system and a
+// file-size limit under an output reached through a symbolic or a hard
+// link, the ending signals mid-conversion, runs racing for one output; and
+// every corpus file through both conversions.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/faults/fault_helpers.h"
@@ -149,8 +167,10 @@ TEST_F(TamselFaults, InputEndingAtEveryByte) {
       EXPECT_TRUE(console.ends_with("\nnot enough memory\n"));
       EXPECT_FALSE(std::filesystem::exists(out));
     } else {
+      // The example is a bare memory image of 353 bytes, ending at E_LINE:
+      // cut there it has no trailer and keeps every byte.
       EXPECT_EQ(Tamsel({p, out}, console), TAMSEL_OK) << console;
-      EXPECT_EQ(zxfault::Bytes(out), cut.substr(0, size - 1));
+      EXPECT_EQ(zxfault::Bytes(out), size == 353 ? cut : cut.substr(0, size - 1));
     }
     EXPECT_EQ(Tamsel({eighty_one, out}, console), TAMSEL_OK) << console;
     EXPECT_EQ(zxfault::Bytes(out), cut + "\x0B");
@@ -195,9 +215,247 @@ TEST_F(TamselFaults, VeryLongNames) {
   EXPECT_EQ(Checksum(in), sums_["frog.p"]);
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Random bytes, the same for the same seed.
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes)
+    c = static_cast<char>(random());
+  return bytes;
+}
+
+// A file system that holds 64 KiB and no more, where one can be had: a
+// tmpfs of that size mounted in a mount namespace of this test process (the
+// programs it starts see it). Not there when mounting is not allowed.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directory(folder);
+    mounted_ = unshare(CLONE_NEWNS) == 0 &&
+               mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tamsel-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_)
+      umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Limits the size of every file this process and the programs it starts
+// write to 64 KiB while it lives: a write past it fails with EFBIG (or
+// sends SIGXFSZ to a program that does not ignore it).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = 64 << 10;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_;
+  bool set_ = false;
+};
+
+// A write that fails part-way through an output reached through a link
+// leaves the old contents, the link, and no other file: on a full 64 KiB
+// tmpfs (where mounting one is allowed, as for root) and under a 64 KiB
+// file-size limit (everywhere).
+TEST(TamselFullOutput, TheOldOutputAndItsLinksSurvive) {
+  zxtest::TempDir dir;
+  const std::string image = RandomBytes(128 << 10, 15);
+  const std::string in81 = dir.Write("big.81", image);
+  const std::string inp = dir.Write("big.p", image + "\x0B");
+  SmallTmpfs tmpfs(dir.Path("small"));
+  std::vector<std::string> folders = {dir.Path("limited")};
+  std::filesystem::create_directory(folders[0]);
+  if (tmpfs.mounted())
+    folders.push_back(dir.Path("small"));
+  else
+    std::cout << "no tmpfs can be mounted here: the file-size limit only\n";
+  for (const std::string& folder : folders) {
+    const bool limited = folder == dir.Path("limited");
+    const std::string target = folder + "/old.p";
+    const std::string hard = folder + "/hard.p";
+    const std::string soft = dir.Path("soft.p");
+    std::ofstream(target) << "old contents";
+    std::filesystem::create_hard_link(target, hard);
+    std::filesystem::create_symlink(target, soft);
+    const auto before = std::filesystem::status(target).permissions();
+    const std::vector<std::vector<std::string>> cases = {
+        {in81, soft}, {in81, hard}, {in81, soft, "CHECKSUM"}, {inp, soft, "P"}, {inp, hard, "P"},
+    };
+    for (const auto& args : cases) {
+      SCOPED_TRACE(folder + " " + args[1] + (args.size() > 2 ? " " + args[2] : ""));
+      zxtest::Run run;
+      {
+        std::optional<FileSizeLimit> limit;
+        if (limited) {
+          limit.emplace();
+          ASSERT_TRUE(limit->set());
+        }
+        run = zxfault::RunProgram("tamsel", args);
+      }
+      EXPECT_EQ(run.code, TAMSEL_FAILURE);
+      EXPECT_EQ(run.out, kBanner + "\nerror writing output file\n");
+      EXPECT_EQ(zxfault::Bytes(target), "old contents");
+      EXPECT_EQ(zxfault::Bytes(hard), "old contents");
+      EXPECT_TRUE(std::filesystem::is_symlink(soft));
+      EXPECT_EQ(std::filesystem::read_symlink(soft), target);
+      EXPECT_TRUE(std::filesystem::equivalent(target, hard));
+      EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+      EXPECT_EQ(std::filesystem::status(target).permissions(), before);
+      EXPECT_EQ(Names(folder), (std::vector<std::string>{"hard.p", "old.p"}));
+      for (const std::string& name : Names(dir.path()))
+        EXPECT_FALSE(name.starts_with(".tamsel-")) << name;
+    }
+    EXPECT_EQ(zxfault::Bytes(in81), image);
+    std::filesystem::remove(soft);
+  }
+}
+
+// The tamsel this test started, once it is running.
+pid_t ChildTamsel() {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr)
+    return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0)
+      continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(tamsel)") == std::string::npos)
+      continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent;
+    rest >> state >> parent;
+    if (parent == getpid()) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// True when `folder` holds a temporary output with bytes in it.
+bool WritingTemporary(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    if (entry.path().filename().string().starts_with(".tamsel-") &&
+        std::filesystem::file_size(entry.path(), error) > 0)
+      return true;
+  }
+  return false;
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of converting a 1 GiB (sparse)
+// file: the run ends by the signal, the temporary file is gone and the old
+// output is as it was. A signal this test process ignores (as under nohup)
+// stays ignored: that run completes.
+TEST(TamselSignals, AnEndingSignalMidConversionLeavesTheOldOutput) {
+  zxtest::TempDir dir;
+  const std::string in = dir.Path("huge.81");
+  {
+    const int fd = open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+  }
+  const std::string out = dir.Write("out.p", "old contents");
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    struct sigaction current;
+    sigaction(sig, nullptr, &current);
+    const bool ignored = current.sa_handler == SIG_IGN;
+    // A run that ended before the signal came is tried again.
+    zxtest::Run run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::atomic<bool> done = false;
+      std::thread killer([&] {
+        while (!done) {
+          if (WritingTemporary(dir.path())) {
+            if (const pid_t pid = ChildTamsel(); pid > 0) {
+              kill(pid, sig);
+              return;
+            }
+          }
+          std::this_thread::yield();
+        }
+      });
+      run = zxfault::RunProgram("tamsel", {in, out});
+      done = true;
+      killer.join();
+      if (ignored || run.code != TAMSEL_OK)
+        break;
+      std::ofstream(out) << "old contents";
+    }
+    if (ignored) {
+      EXPECT_EQ(run.code, TAMSEL_OK);
+      std::ofstream(out) << "old contents";
+    } else {
+      EXPECT_EQ(run.code, 128 + sig);
+      EXPECT_EQ(run.out, kBanner);
+      EXPECT_EQ(zxfault::Bytes(out), "old contents");
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"huge.81", "out.p"}));
+  }
+}
+
+// Two runs writing one output at once, 200 times over: each says it made
+// its image, and the output is always one whole image, never a mix.
+TEST(TamselRaces, TwoRunsOnOneOutputLeaveOneWholeImage) {
+  zxtest::TempDir dir;
+  const std::string a = RandomBytes(256 << 10, 1);
+  const std::string b = RandomBytes(256 << 10, 2);
+  const std::string in_a = dir.Write("a.81", a);
+  const std::string in_b = dir.Write("b.81", b);
+  std::filesystem::create_directory(dir.Path("out"));
+  const std::string out = dir.Path("out/race.p");
+  int ended_a = 0;
+  int ended_b = 0;
+  for (int pair = 0; pair < 200; ++pair) {
+    zxtest::Run run_a, run_b;
+    std::thread first([&] { run_a = zxfault::RunProgram("tamsel", {in_a, out}); });
+    run_b = zxfault::RunProgram("tamsel", {in_b, out});
+    first.join();
+    ASSERT_EQ(run_a.out, kBanner + "\nCreated .P\n") << pair;
+    ASSERT_EQ(run_b.out, kBanner + "\nCreated .P\n") << pair;
+    const std::string result = zxfault::Bytes(out);
+    ASSERT_TRUE(result == a + "\x0B" || result == b + "\x0B") << pair;
+    (result == a + "\x0B" ? ended_a : ended_b) += 1;
+    ASSERT_EQ(Names(dir.Path("out")), std::vector<std::string>{"race.p"}) << pair;
+  }
+  std::cout << "image a last " << ended_a << " times, b " << ended_b << " times\n";
+}
+
 // Every corpus file both ways: .81 to .P adds the trailer and nothing else,
-// .P to .81 drops the last byte and nothing else, and .81 to .P and back
-// gives the same bytes.
+// .P to .81 drops the last byte and nothing else - except from a file that
+// ends at its E_LINE (offsets 11 and 12, less 16393), a bare memory image,
+// which is kept whole - and .81 to .P and back gives the same bytes.
 TEST(TamselCorpus, EveryFileBothWays) {
   if (!zxfault::HaveCorpus())
     GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
@@ -221,7 +479,12 @@ TEST(TamselCorpus, EveryFileBothWays) {
         EXPECT_FALSE(std::filesystem::exists(eighty_one));
       } else {
         EXPECT_EQ(Tamsel({file, eighty_one, "P"}, console), TAMSEL_OK) << console;
-        EXPECT_EQ(zxfault::Bytes(eighty_one), bytes.substr(0, bytes.size() - 1));
+        const std::size_t e_line = bytes.size() < 13
+                                       ? 0
+                                       : static_cast<unsigned char>(bytes[11]) |
+                                             static_cast<unsigned char>(bytes[12]) << 8;
+        const bool bare = e_line == 16393 + bytes.size();
+        EXPECT_EQ(zxfault::Bytes(eighty_one), bare ? bytes : bytes.substr(0, bytes.size() - 1));
       }
       EXPECT_EQ(zxfault::Bytes(file), bytes);
       ++files;

@@ -1,0 +1,92 @@
+// Copy ends over memory for the tests and the fuzz harness of CopyBytes:
+// an input of bytes, a kernel copy that copies, is refused, stops early or
+// fails part-way, a read that fails at a chosen position and a write that
+// fails once the output holds a chosen count.
+#ifndef TAMSEL_FAKE_ENDS_H_
+#define TAMSEL_FAKE_ENDS_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tamsel_testing {
+
+inline constexpr std::size_t kNever = SIZE_MAX;
+
+// How the kernel copy behaves.
+enum class Kernel {
+  kCopies,      // moves up to `chunk` bytes a call
+  kRefused,     // always refused
+  kStopsEarly,  // moves bytes up to `kernel_until`, then says 0 (nothing
+                // moved) although the input goes on, as for files whose size
+                // the system does not know
+  kFailsAfter,  // moves bytes up to `kernel_until`, then fails
+};
+
+// The input's bytes; a read (and a kernel copy) fails once the input
+// position reaches `read_fails_at`; a write (and a kernel copy) fails when
+// the output would hold more than `write_room` bytes.
+struct FakeEnds {
+  FakeEnds(std::string input, Kernel kernel = Kernel::kCopies, std::size_t chunk = 4,
+           std::size_t kernel_until = kNever, std::size_t read_fails_at = kNever,
+           std::size_t write_room = kNever)
+      : input(std::move(input)),
+        kernel(kernel),
+        chunk(chunk),
+        kernel_until(kernel_until),
+        read_fails_at(read_fails_at),
+        write_room(write_room) {}
+
+  std::int64_t KernelCopy(std::size_t n) {
+    ++kernel_calls;
+    if (kernel == Kernel::kRefused || at >= read_fails_at)
+      return -1;
+    if (kernel != Kernel::kCopies && at >= kernel_until)
+      return kernel == Kernel::kStopsEarly ? 0 : -1;
+    const std::size_t end =
+        std::min({input.size(), at + std::min(n, chunk), kernel_until, read_fails_at});
+    if (end == at)
+      return 0;
+    if (end - at > write_room - std::min(write_room, output.size()))
+      return -1;
+    output += input.substr(at, end - at);
+    const auto moved = static_cast<std::int64_t>(end - at);
+    at = end;
+    return moved;
+  }
+  std::int64_t Read(std::uint8_t* to, std::size_t n) {
+    if (at >= read_fails_at)
+      return -1;
+    const std::size_t end = std::min({input.size(), at + n, read_fails_at});
+    std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
+              input.begin() + static_cast<std::ptrdiff_t>(end), to);
+    const auto got = static_cast<std::int64_t>(end - at);
+    at = end;
+    return got;
+  }
+  bool Write(const std::uint8_t* from, std::size_t n) {
+    if (n > write_room - std::min(write_room, output.size()))
+      return false;
+    output.append(reinterpret_cast<const char*>(from), n);
+    return true;
+  }
+
+  std::string input;
+  Kernel kernel;
+  std::size_t chunk;
+  std::size_t kernel_until;
+  std::size_t read_fails_at;
+  std::size_t write_room;
+
+  // The input position, what was written, and how often the kernel copy
+  // was asked.
+  std::size_t at = 0;
+  std::string output;
+  int kernel_calls = 0;
+};
+
+}  // namespace tamsel_testing
+
+#endif  // TAMSEL_FAKE_ENDS_H_
