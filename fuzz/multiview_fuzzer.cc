@@ -1,6 +1,7 @@
 // The viewer's rendering core: any bytes as a listing file, laid out as
-// cells for the window and turned into text for the terminal, with both
-// fonts. The first byte also gives a terminal width and a font size.
+// cells for the window (each with its glyph) and turned into text for the
+// terminal, with both fonts and both kinds of glyphs. The first byte also
+// gives a terminal width and a font size.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -66,19 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& line : listing.lines) {
       widest = line.size() > widest ? line.size() : widest;
       for (const multiview::ViewerCell& cell : line) {
-        if (cell.graphic != nullptr) {
+        if (cell.graphic != 0)
           FUZZ_CHECK(font == multiview::ViewerFont::kSpectrum);
-          const int cell_size = size > 0 ? multiview::VIEWER_MIN_FONT_SIZE + data[0] % 61 : 8;
-          for (int y = 0; y < cell_size; y += 3)
-            for (int x = 0; x < cell_size; x += 3)
-              (void)multiview::GraphicInkAt(*cell.graphic, x, y, cell_size);
-        }
+        // Every cell has a glyph; an inverse cell is its plain glyph inverted.
+        multiview::ViewerCell plain = cell;
+        plain.inverse = false;
+        const zxfont::Glyph glyph = multiview::CellGlyph(cell);
+        FUZZ_CHECK(cell.inverse ? glyph == zxfont::Inverted(multiview::CellGlyph(plain))
+                                : glyph == multiview::CellGlyph(plain));
       }
     }
     FUZZ_CHECK(listing.width == widest);
     const std::size_t columns = size > 0 ? data[0] : 80;
     FUZZ_CHECK(multiview::TerminalRows(listing, columns) >= listing.lines.size());
     CheckTerminalText(multiview::TerminalText(bytes, font));
+    // The simple glyphs hold no character past U+FFFF (the grey halves).
+    const std::string simple =
+        multiview::TerminalText(bytes, font, multiview::ViewerGlyphs::kSimple);
+    CheckTerminalText(simple);
+    for (char c : simple)
+      FUZZ_CHECK(static_cast<unsigned char>(c) < 0xF0);
   }
   // The bytes as a FONTNAME: the Spectrum font for its two names only.
   std::string upper(bytes);
@@ -91,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         multiview::VIEWER_MIN_FONT_SIZE +
         data[0] % (multiview::VIEWER_MAX_FONT_SIZE - multiview::VIEWER_MIN_FONT_SIZE + 1);
     const multiview::ViewerCellGeometry geometry = multiview::ViewerCellGeometryFor(font_size);
-    FUZZ_CHECK(geometry.pixels() >= multiview::VIEWER_MIN_CELL_PIXELS);
+    // A glyph pixel is FONTSIZE / 4 screen pixels, rounded, at least 1.
+    FUZZ_CHECK(geometry.scale >= 1 && 4 * geometry.scale - font_size <= 2 &&
+               font_size - 4 * geometry.scale <= 2);
+    FUZZ_CHECK(geometry.pixels() == zxfont::kGlyphSize * geometry.scale);
   }
   return 0;
 }

@@ -1,40 +1,16 @@
 #include "multiview/render.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+
+#include "zx81/characters.h"
 
 namespace multiview {
 namespace {
 
-using enum QuadrantFill;
-
-// The twenty ZX81 block graphics, codes 1 to 10 then 129 to 138; each inverse
-// graphic is the one 128 below it with ink and paper swapped.
-constexpr std::array<Zx81Graphic, 20> kZx81Graphics = {{
-    {1, {kInk, kPaper, kPaper, kPaper}, U'\u2598'},
-    {2, {kPaper, kInk, kPaper, kPaper}, U'\u259D'},
-    {3, {kInk, kInk, kPaper, kPaper}, U'\u2580'},
-    {4, {kPaper, kPaper, kInk, kPaper}, U'\u2596'},
-    {5, {kInk, kPaper, kInk, kPaper}, U'\u258C'},
-    {6, {kPaper, kInk, kInk, kPaper}, U'\u259E'},
-    {7, {kInk, kInk, kInk, kPaper}, U'\u259B'},
-    {8, {kGrey, kGrey, kGrey, kGrey}, U'\u2592'},
-    {9, {kPaper, kPaper, kGrey, kGrey}, U'\U0001FB8F'},
-    {10, {kGrey, kGrey, kPaper, kPaper}, U'\U0001FB8E'},
-    {129, {kPaper, kInk, kInk, kInk}, U'\u259F'},
-    {130, {kInk, kPaper, kInk, kInk}, U'\u2599'},
-    {131, {kPaper, kPaper, kInk, kInk}, U'\u2584'},
-    {132, {kInk, kInk, kPaper, kInk}, U'\u259C'},
-    {133, {kPaper, kInk, kPaper, kInk}, U'\u2590'},
-    {134, {kInk, kPaper, kPaper, kInk}, U'\u259A'},
-    {135, {kPaper, kPaper, kPaper, kInk}, U'\u2597'},
-    {136, {kInverseGrey, kInverseGrey, kInverseGrey, kInverseGrey}, U'\U0001FB90'},
-    {137, {kInk, kInk, kInverseGrey, kInverseGrey}, U'\U0001FB91'},
-    {138, {kInverseGrey, kInverseGrey, kInk, kInk}, U'\U0001FB92'},
-}};
-
-// The Spectrum font's glyph positions of the graphics, in the order of
-// kZx81Graphics.
+// The Spectrum font's glyph positions of the graphics, codes 1 to 10 then
+// 129 to 138.
 constexpr std::array<std::uint8_t, 20> kSpectrumFontBytes = {
     0xB2, 0xB9, 0xB3, 0xB7, 0xBB, 0xAB, 0xB6, 0xA7, 0xF0, 0xD0,
     0xA1, 0xB5, 0xF8, 0xBE, 0xBC, 0xBD, 0xB6, 0xE5, 0xDE, 0xAF,
@@ -63,21 +39,13 @@ ViewerFont ViewerFontFor(std::string_view font_name) {
   return equals("spectrum") || equals("spectrum.font") ? ViewerFont::kSpectrum : ViewerFont::kPlain;
 }
 
-const Zx81Graphic* Zx81GraphicForCode(std::uint8_t code) {
-  for (const Zx81Graphic& graphic : kZx81Graphics) {
-    if (graphic.code == code)
-      return &graphic;
-  }
-  return nullptr;
-}
-
-const Zx81Graphic* SpectrumFontGraphic(std::uint8_t byte) {
+std::uint8_t SpectrumFontGraphic(std::uint8_t byte) {
   // The first match wins, so 0xB6 gives code 7 rather than 135.
   for (std::size_t i = 0; i < kSpectrumFontBytes.size(); ++i) {
     if (kSpectrumFontBytes[i] == byte)
-      return &kZx81Graphics[i];
+      return static_cast<std::uint8_t>(i < 10 ? i + 1 : i - 10 + 129);
   }
-  return nullptr;
+  return 0;
 }
 
 std::optional<ViewerToken> ViewerScanner::Next() {
@@ -85,7 +53,7 @@ std::optional<ViewerToken> ViewerScanner::Next() {
   if (pending_blanks_ > 0) {
     --pending_blanks_;
     ++column_;
-    return ViewerToken{Kind::kCell, ViewerCell{nullptr, U' ', inverse_}};
+    return ViewerToken{Kind::kCell, ViewerCell{0, U' ', inverse_}};
   }
   if (position_ >= bytes_.size())
     return std::nullopt;
@@ -112,7 +80,7 @@ std::optional<ViewerToken> ViewerScanner::Next() {
     column_ = 0;
     return ViewerToken{Kind::kLineEnd, {}};
   }
-  ViewerCell cell{nullptr, static_cast<char32_t>(byte), inverse_};
+  ViewerCell cell{0, static_cast<char32_t>(byte), inverse_};
   if (byte == '\t') {
     // The tab is the first blank; the rest follow up to the stop.
     pending_blanks_ = VIEWER_TAB_WIDTH - 1 - column_ % VIEWER_TAB_WIDTH;
@@ -169,7 +137,25 @@ void AppendUtf8(char32_t character, std::string& out) {
   }
 }
 
-std::string TerminalText(std::string_view bytes, ViewerFont font) {
+std::string_view TerminalGraphic(std::uint8_t code, ViewerGlyphs glyphs) {
+  if (glyphs == ViewerGlyphs::kSimple) {
+    switch (code) {
+      case 9:
+      case 138:
+        return "\u2584";
+      case 10:
+      case 137:
+        return "\u2580";
+      case 136:
+        return "\u2592";
+      default:
+        break;
+    }
+  }
+  return Zx81CharacterUtf8(code);
+}
+
+std::string TerminalText(std::string_view bytes, ViewerFont font, ViewerGlyphs glyphs) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   ViewerScanner scanner(bytes, font);
@@ -192,9 +178,10 @@ std::string TerminalText(std::string_view bytes, ViewerFont font) {
           out += kInverseOn;
         break;
       case ViewerToken::Kind::kCell:
-        AppendUtf8(
-            token->cell.graphic ? token->cell.graphic->terminal_character : token->cell.character,
-            out);
+        if (token->cell.graphic != 0)
+          out += TerminalGraphic(token->cell.graphic, glyphs);
+        else
+          AppendUtf8(token->cell.character, out);
         break;
     }
   }
@@ -205,23 +192,17 @@ std::string TerminalText(std::string_view bytes, ViewerFont font) {
 
 ViewerCellGeometry ViewerCellGeometryFor(int font_size) {
   font_size = std::clamp(font_size, VIEWER_MIN_FONT_SIZE, VIEWER_MAX_FONT_SIZE);
-  return {font_size, std::max(1, (VIEWER_MIN_CELL_PIXELS + font_size - 1) / font_size)};
+  return {std::max(1, (font_size + 2) / 4)};
 }
 
-bool GraphicInkAt(const Zx81Graphic& graphic, int x, int y, int size) {
-  const int half = size / 2;
-  const int quadrant = (y < half ? 0 : 2) + (x < half ? 0 : 1);
-  switch (graphic.quadrants[quadrant]) {
-    case QuadrantFill::kPaper:
-      return false;
-    case QuadrantFill::kInk:
-      return true;
-    case QuadrantFill::kGrey:
-      return (x + y) % 2 == 0;
-    case QuadrantFill::kInverseGrey:
-      return (x + y) % 2 != 0;
-  }
-  return false;
+zxfont::Glyph CellGlyph(const ViewerCell& cell) {
+  const zxfont::Glyph* glyph = nullptr;
+  if (cell.graphic != 0)
+    glyph = zxfont::Zx81GraphicGlyph(cell.graphic);
+  else if (cell.character <= 0xFF)
+    glyph = zxfont::Latin1Glyph(static_cast<std::uint8_t>(cell.character));
+  const zxfont::Glyph& shown = glyph != nullptr ? *glyph : zxfont::ReplacementGlyph();
+  return cell.inverse ? zxfont::Inverted(shown) : shown;
 }
 
 std::size_t TerminalRows(const ViewerListing& listing, std::size_t columns) {

@@ -8,13 +8,14 @@
 #ifndef MULTIVIEW_RENDER_H_
 #define MULTIVIEW_RENDER_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "font/glyphs.h"
 
 namespace multiview {
 
@@ -27,31 +28,13 @@ enum class ViewerFont { kPlain, kSpectrum };
 // "Spectrum.font" in any case, kPlain for every other name.
 ViewerFont ViewerFontFor(std::string_view font_name);
 
-// What one quarter (2x2 split) of a ZX81 graphic cell shows: paper, ink, the
-// grey chequer (ink where the listing pixel's column plus row is even) or the
-// inverse grey chequer (ink where it is odd).
-enum class QuadrantFill : std::uint8_t { kPaper, kInk, kGrey, kInverseGrey };
-
-// One of the twenty ZX81 block graphics.
-struct Zx81Graphic {
-  // The ZX81 character code: 1 to 10, or 129 to 138 (the inverse graphics).
-  std::uint8_t code;
-  // The quarters in the order top left, top right, bottom left, bottom right.
-  std::array<QuadrantFill, 4> quadrants;
-  // The Unicode character that shows the graphic in a terminal.
-  char32_t terminal_character;
-};
-
-// The graphic of ZX81 code `code`, or nothing when the code is not one of the
-// twenty graphics codes (1 to 10, 129 to 138).
-const Zx81Graphic* Zx81GraphicForCode(std::uint8_t code);
-
-// The graphic that the Spectrum font draws at the byte `byte`, or nothing
-// when the byte is an ordinary character there. The display table writes
-// codes 1 to 10 as 0xB2 0xB9 0xB3 0xB7 0xBB 0xAB 0xB6 0xA7 0xF0 0xD0 and codes
-// 129 to 138 as 0xA1 0xB5 0xF8 0xBE 0xBC 0xBD 0xB6 0xE5 0xDE 0xAF; the byte
-// 0xB6 stands for two codes (7 and 135) and is drawn as code 7.
-const Zx81Graphic* SpectrumFontGraphic(std::uint8_t byte);
+// The ZX81 graphic code (1 to 10, 129 to 138) that the Spectrum font draws
+// at the byte `byte`, or 0 when the byte is an ordinary character there. The
+// display table writes codes 1 to 10 as 0xB2 0xB9 0xB3 0xB7 0xBB 0xAB 0xB6
+// 0xA7 0xF0 0xD0 and codes 129 to 138 as 0xA1 0xB5 0xF8 0xBE 0xBC 0xBD 0xB6
+// 0xE5 0xDE 0xAF; the byte 0xB6 stands for two codes (7 and 135) and is
+// drawn as code 7.
+std::uint8_t SpectrumFontGraphic(std::uint8_t byte);
 
 // The character shown for a byte that stands for no printable character (C0
 // and C1 controls other than the line end and the tab, and an ESC that starts
@@ -61,10 +44,10 @@ inline constexpr char32_t VIEWER_REPLACEMENT_CHARACTER = U'\uFFFD';
 // Tab stops lie every 8 columns.
 inline constexpr std::size_t VIEWER_TAB_WIDTH = 8;
 
-// One character cell: a character, or a ZX81 graphic when `graphic` is set;
-// `inverse` swaps ink and paper.
+// One character cell: a character, or the ZX81 graphic of code `graphic`
+// when that is not 0; `inverse` swaps ink and paper.
 struct ViewerCell {
-  const Zx81Graphic* graphic = nullptr;
+  std::uint8_t graphic = 0;
   char32_t character = U' ';
   bool inverse = false;
 
@@ -108,41 +91,51 @@ struct ViewerListing {
 
 ViewerListing RenderListing(std::string_view bytes, ViewerFont font);
 
+// How the terminal shows the grey half blocks of the graphics 9, 10, 136,
+// 137 and 138: as their own characters U+1FB8E to U+1FB92 (kExact), which
+// few fonts hold, or (kSimple) as the closest of the characters every font
+// has: a grey half as a solid half (U+1FB8F as U+2584, U+1FB8E as U+2580,
+// U+1FB91 as U+2580, U+1FB92 as U+2584) and the inverse grey U+1FB90 as the
+// grey U+2592.
+enum class ViewerGlyphs { kExact, kSimple };
+
+// The UTF-8 text with which the terminal shows ZX81 graphic `code` (1 to 10,
+// 129 to 138).
+std::string_view TerminalGraphic(std::uint8_t code, ViewerGlyphs glyphs);
+
 // The listing as UTF-8 text for a terminal: characters and graphics in UTF-8,
 // the inverse switches passed through as ESC "[7m" and ESC "[0m", line feeds
 // kept. Inverse that is still on at a line end is switched off before the
 // line feed and on again after it, and switched off at the end of the text,
 // so no line and no later output is left inverse.
-std::string TerminalText(std::string_view bytes, ViewerFont font);
+std::string TerminalText(std::string_view bytes, ViewerFont font,
+                         ViewerGlyphs glyphs = ViewerGlyphs::kExact);
 
 // Appends the UTF-8 form of `character` to `out`.
 void AppendUtf8(char32_t character, std::string& out);
 
-// The cell grid of the window. FONTSIZE gives a cell's height in listing
-// pixels (cells are square, as the Spectrum font's 8x8 glyphs); each listing
-// pixel is drawn as a square of `scale` screen pixels, the smallest whole
-// factor that makes a cell at least VIEWER_MIN_CELL_PIXELS high, so that size
-// 8 is readable on today's screens.
+// The cell grid of the window. A cell is one glyph of the suite's character
+// set, zxfont::kGlyphSize pixels square, each glyph pixel drawn as a square
+// of `scale` screen pixels: FONTSIZE / 4 rounded to the nearest whole number
+// (halves up), at least 1. So FONTSIZE 8 gives cells of 16 screen pixels,
+// 16 gives 32 and 4 gives 8.
 inline constexpr int VIEWER_DEFAULT_FONT_SIZE = 8;
 inline constexpr int VIEWER_MIN_FONT_SIZE = 4;
 inline constexpr int VIEWER_MAX_FONT_SIZE = 64;
-inline constexpr int VIEWER_MIN_CELL_PIXELS = 16;
 
 struct ViewerCellGeometry {
-  int listing_pixels;  // a cell's width and height in listing pixels
-  int scale;           // screen pixels per listing pixel
-  int pixels() const { return listing_pixels * scale; }
+  int scale;  // screen pixels per glyph pixel
+  int pixels() const { return zxfont::kGlyphSize * scale; }
 };
 
 // The geometry for a font size from VIEWER_MIN_FONT_SIZE to
-// VIEWER_MAX_FONT_SIZE.
+// VIEWER_MAX_FONT_SIZE (sizes outside are taken as the nearest of those).
 ViewerCellGeometry ViewerCellGeometryFor(int font_size);
 
-// Whether the listing pixel at column `x`, row `y` of a cell `size` listing
-// pixels square shows ink for `graphic`. The quarters split the cell at
-// size / 2 both ways; the grey chequer puts ink where x + y is even, its
-// inverse where it is odd.
-bool GraphicInkAt(const Zx81Graphic& graphic, int x, int y, int size);
+// The glyph a cell shows, inverse video applied: the graphic's, the
+// character's, or the replacement glyph for a character the set does not
+// draw.
+zxfont::Glyph CellGlyph(const ViewerCell& cell);
 
 // How many rows the listing takes in a terminal `columns` wide, long lines
 // wrapping onto further rows.

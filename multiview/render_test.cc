@@ -18,8 +18,8 @@ std::string Describe(const ViewerListing& listing) {
     for (const ViewerCell& cell : listing.lines[i]) {
       if (cell.inverse)
         out += '~';
-      if (cell.graphic != nullptr)
-        out += "{" + std::to_string(cell.graphic->code) + "}";
+      if (cell.graphic != 0)
+        out += "{" + std::to_string(cell.graphic) + "}";
       else
         AppendUtf8(cell.character, out);
     }
@@ -40,110 +40,117 @@ TEST(MultiviewFontTest, SpectrumInAnyCaseWithOrWithoutTheFontSuffix) {
     EXPECT_EQ(ViewerFontFor(name), ViewerFont::kPlain) << name;
 }
 
-// The display table's graphics bytes, the codes they stand for and the
-// terminal characters of those codes.
-struct GraphicCase {
+// The display table's graphics bytes and the codes they stand for.
+struct GraphicByte {
   std::uint8_t byte;
   std::uint8_t code;
-  char32_t terminal;
 };
-constexpr GraphicCase kGraphicCases[] = {
-    {0xB2, 1, U'\u2598'},       {0xB9, 2, U'\u259D'},       {0xB3, 3, U'\u2580'},
-    {0xB7, 4, U'\u2596'},       {0xBB, 5, U'\u258C'},       {0xAB, 6, U'\u259E'},
-    {0xB6, 7, U'\u259B'},       {0xA7, 8, U'\u2592'},       {0xF0, 9, U'\U0001FB8F'},
-    {0xD0, 10, U'\U0001FB8E'},  {0xA1, 129, U'\u259F'},     {0xB5, 130, U'\u2599'},
-    {0xF8, 131, U'\u2584'},     {0xBE, 132, U'\u259C'},     {0xBC, 133, U'\u2590'},
-    {0xBD, 134, U'\u259A'},     {0xE5, 136, U'\U0001FB90'}, {0xDE, 137, U'\U0001FB91'},
-    {0xAF, 138, U'\U0001FB92'},
+constexpr GraphicByte kGraphicBytes[] = {
+    {0xB2, 1},   {0xB9, 2},   {0xB3, 3},   {0xB7, 4},   {0xBB, 5},   {0xAB, 6},   {0xB6, 7},
+    {0xA7, 8},   {0xF0, 9},   {0xD0, 10},  {0xA1, 129}, {0xB5, 130}, {0xF8, 131}, {0xBE, 132},
+    {0xBC, 133}, {0xBD, 134}, {0xE5, 136}, {0xDE, 137}, {0xAF, 138},
 };
 
 TEST(MultiviewSpectrumFontTest, TheDisplayTableBytesAndNoOthers) {
   int graphics = 0;
   for (int byte = 0; byte < 256; ++byte) {
-    const Zx81Graphic* graphic = SpectrumFontGraphic(static_cast<std::uint8_t>(byte));
-    const GraphicCase* expected = nullptr;
-    for (const GraphicCase& c : kGraphicCases) {
-      if (c.byte == byte)
-        expected = &c;
+    std::uint8_t expected = 0;
+    for (const GraphicByte& g : kGraphicBytes) {
+      if (g.byte == byte)
+        expected = g.code;
     }
-    if (expected == nullptr) {
-      EXPECT_EQ(graphic, nullptr) << "byte " << byte;
-      continue;
-    }
-    ++graphics;
-    ASSERT_NE(graphic, nullptr) << "byte " << byte;
-    EXPECT_EQ(graphic->code, expected->code) << "byte " << byte;
-    EXPECT_EQ(graphic->terminal_character, expected->terminal) << "byte " << byte;
+    EXPECT_EQ(SpectrumFontGraphic(static_cast<std::uint8_t>(byte)), expected) << "byte " << byte;
+    graphics += expected != 0;
   }
   EXPECT_EQ(graphics, 19);  // twenty codes, 7 and 135 sharing 0xB6
 }
 
-TEST(MultiviewGraphicsTest, TwentyCodesWithTheirTerminalCharacters) {
-  for (const GraphicCase& c : kGraphicCases) {
-    ASSERT_NE(Zx81GraphicForCode(c.code), nullptr);
-    EXPECT_EQ(Zx81GraphicForCode(c.code)->terminal_character, c.terminal);
+TEST(MultiviewTerminalGraphicTest, ExactAndSimpleCharacters) {
+  struct Case {
+    std::uint8_t code;
+    const char* exact;
+    const char* simple;
+  };
+  const Case cases[] = {
+      {1, "\u2598", "\u2598"},       {2, "\u259D", "\u259D"},       {3, "\u2580", "\u2580"},
+      {4, "\u2596", "\u2596"},       {5, "\u258C", "\u258C"},       {6, "\u259E", "\u259E"},
+      {7, "\u259B", "\u259B"},       {8, "\u2592", "\u2592"},       {9, "\U0001FB8F", "\u2584"},
+      {10, "\U0001FB8E", "\u2580"},  {129, "\u259F", "\u259F"},     {130, "\u2599", "\u2599"},
+      {131, "\u2584", "\u2584"},     {132, "\u259C", "\u259C"},     {133, "\u2590", "\u2590"},
+      {134, "\u259A", "\u259A"},     {135, "\u2597", "\u2597"},     {136, "\U0001FB90", "\u2592"},
+      {137, "\U0001FB91", "\u2580"}, {138, "\U0001FB92", "\u2584"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalGraphic(c.code, ViewerGlyphs::kExact), c.exact) << int{c.code};
+    EXPECT_EQ(TerminalGraphic(c.code, ViewerGlyphs::kSimple), c.simple) << int{c.code};
   }
-  // Code 135, never shown from a listing (its byte is drawn as code 7).
-  ASSERT_NE(Zx81GraphicForCode(135), nullptr);
-  EXPECT_EQ(Zx81GraphicForCode(135)->terminal_character, U'\u2597');
-  for (int code : {0, 11, 63, 118, 128, 139, 255})
-    EXPECT_EQ(Zx81GraphicForCode(static_cast<std::uint8_t>(code)), nullptr) << code;
 }
 
-// A graphic's 8x8 bitmap, one string a row, "#" for ink.
-std::vector<std::string> Bitmap(std::uint8_t code) {
-  const Zx81Graphic* graphic = Zx81GraphicForCode(code);
+// A glyph as eight rows of '#' (ink) and '.' (paper).
+std::vector<std::string> GlyphRows(const zxfont::Glyph& glyph) {
   std::vector<std::string> rows;
-  for (int y = 0; y < 8; ++y) {
+  for (int y = 0; y < zxfont::kGlyphSize; ++y) {
     std::string row;
-    for (int x = 0; x < 8; ++x)
-      row += GraphicInkAt(*graphic, x, y, 8) ? '#' : '.';
+    for (int x = 0; x < zxfont::kGlyphSize; ++x)
+      row += zxfont::IsInk(glyph, x, y) ? '#' : '.';
     rows.push_back(row);
   }
   return rows;
 }
 
-TEST(MultiviewGraphicInkTest, QuartersAndGreyChequers) {
+TEST(MultiviewCellGlyphTest, CharactersGraphicsInverseAndReplacement) {
   using Rows = std::vector<std::string>;
-  EXPECT_EQ(Bitmap(1), (Rows{"####....", "####....", "####....", "####....", "........", "........",
-                             "........", "........"}));
-  EXPECT_EQ(Bitmap(6), (Rows{"....####", "....####", "....####", "....####", "####....", "####....",
-                             "####....", "####...."}));
-  EXPECT_EQ(Bitmap(8), (Rows{"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#",
-                             "#.#.#.#.", ".#.#.#.#"}));
-  EXPECT_EQ(Bitmap(9), (Rows{"........", "........", "........", "........", "#.#.#.#.", ".#.#.#.#",
-                             "#.#.#.#.", ".#.#.#.#"}));
-  EXPECT_EQ(Bitmap(10), (Rows{"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "........",
-                              "........", "........", "........"}));
-  EXPECT_EQ(Bitmap(137), (Rows{"########", "########", "########", "########", ".#.#.#.#",
-                               "#.#.#.#.", ".#.#.#.#", "#.#.#.#."}));
-}
-
-TEST(MultiviewGraphicInkTest, EachInverseGraphicIsItsPartnerWithInkAndPaperSwapped) {
-  for (int code = 1; code <= 10; ++code) {
-    const Zx81Graphic& plain = *Zx81GraphicForCode(static_cast<std::uint8_t>(code));
-    const Zx81Graphic& inverse = *Zx81GraphicForCode(static_cast<std::uint8_t>(code + 128));
-    for (int size : {4, 7, 8, 16}) {
-      for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-          ASSERT_NE(GraphicInkAt(plain, x, y, size), GraphicInkAt(inverse, x, y, size))
-              << "code " << code << " size " << size << " at " << x << "," << y;
-        }
-      }
-    }
+  struct Case {
+    ViewerCell cell;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {{0, U'A', false},
+       {"........", "..####..", ".#....#.", ".#....#.", ".######.", ".#....#.", ".#....#.",
+        "........"}},
+      {{0, U'A', true},
+       {"########", "##....##", "#.####.#", "#.####.#", "#......#", "#.####.#", "#.####.#",
+        "########"}},
+      {{0, U'_', false},
+       {"........", "........", "........", "........", "........", "........", "........",
+        ".######."}},
+      {{0, U' ', true},
+       {"########", "########", "########", "########", "########", "########", "########",
+        "########"}},
+      {{3, U' ', false},
+       {"########", "########", "########", "########", "........", "........", "........",
+        "........"}},
+      {{3, U' ', true},
+       {"........", "........", "........", "........", "########", "########", "########",
+        "########"}},
+      {{133, U' ', false},
+       {"....####", "....####", "....####", "....####", "....####", "....####", "....####",
+        "....####"}},
+      {{0, VIEWER_REPLACEMENT_CHARACTER, false},
+       {"........", ".#....#.", "..####..", ".###..#.", ".##.###.", ".######.", ".##.###.",
+        "........"}},
+      {{0, U'\x85', false},
+       {"........", ".#....#.", "..####..", ".###..#.", ".##.###.", ".######.", ".##.###.",
+        "........"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GlyphRows(CellGlyph(c.cell)), c.rows)
+        << int{c.cell.graphic} << " " << static_cast<unsigned>(c.cell.character) << " "
+        << c.cell.inverse;
   }
 }
 
-TEST(MultiviewGeometryTest, SmallSizesScaleToAReadableCell) {
+TEST(MultiviewGeometryTest, FontSizeOverFourRoundedGlyphPixels) {
   struct Case {
-    int font_size, listing_pixels, scale;
+    int font_size, scale, pixels;
   };
-  for (const Case& c : {Case{8, 8, 2}, Case{4, 4, 4}, Case{5, 5, 4}, Case{15, 15, 2},
-                        Case{16, 16, 1}, Case{64, 64, 1}, Case{1, 4, 4}, Case{99, 64, 1}}) {
+  for (const Case& c :
+       {Case{4, 1, 8}, Case{5, 1, 8}, Case{6, 2, 16}, Case{7, 2, 16}, Case{8, 2, 16},
+        Case{9, 2, 16}, Case{10, 3, 24}, Case{15, 4, 32}, Case{16, 4, 32}, Case{17, 4, 32},
+        Case{18, 5, 40}, Case{64, 16, 128}, Case{1, 1, 8}, Case{99, 16, 128}}) {
     const ViewerCellGeometry g = ViewerCellGeometryFor(c.font_size);
-    EXPECT_EQ(g.listing_pixels, c.listing_pixels) << c.font_size;
     EXPECT_EQ(g.scale, c.scale) << c.font_size;
-    EXPECT_GE(g.pixels(), VIEWER_MIN_CELL_PIXELS);
+    EXPECT_EQ(g.pixels(), c.pixels) << c.font_size;
   }
 }
 
@@ -236,6 +243,28 @@ TEST(MultiviewTerminalTextTest, Utf8WithTheInverseSequencesPassedThrough) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TerminalText(c.bytes, c.font), c.text) << testing::PrintToString(c.bytes);
+}
+
+TEST(MultiviewTerminalTextTest, SimpleGlyphsForTheGreyHalves) {
+  struct Case {
+    std::string bytes;
+    ViewerFont font;
+    std::string text;
+  };
+  const Case cases[] = {
+      // Line 40 and 50 of the example: only the grey halves change.
+      {"\xB2\xB9\xB3\xB7\xBB\xAB\xB6\xA7\xF0\xD0", ViewerFont::kSpectrum,
+       "\u2598\u259D\u2580\u2596\u258C\u259E\u259B\u2592\u2584\u2580"},
+      {"\xA1\xB5\xF8\xBE\xBC\xBD\xB6\xE5\xDE\xAF", ViewerFont::kSpectrum,
+       "\u259F\u2599\u2584\u259C\u2590\u259A\u259B\u2592\u2580\u2584"},
+      {"\x1B[7m\xF0\x1B[0m\n", ViewerFont::kSpectrum, "\x1B[7m\u2584\x1B[0m\n"},
+      // Without the Spectrum font the bytes are characters, as with EXACT.
+      {"\xF0\xD0\xE5", ViewerFont::kPlain, "\u00F0\u00D0\u00E5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalText(c.bytes, c.font, ViewerGlyphs::kSimple), c.text)
+        << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(MultiviewTerminalRowsTest, LongLinesWrap) {

@@ -1,19 +1,35 @@
 #include "multiview/run.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
+#include "cli/cli.h"
 #include "multiview/terminal.h"
 #include "multiview/window.h"
 #include "platform/dos/dos.h"
 #include "platform/stdio_files.h"
 
 namespace multiview {
+
+const std::string_view MULTIVIEW_USAGE =
+    "Usage: multiview FILE/A,FONTNAME/K,FONTSIZE/K/N,GLYPHS/K,TITLE/K\n"
+    "Shows a listing of the ZX81 and ZX80 listers: in a window when a display\n"
+    "answers, else on standard output as UTF-8 (through $PAGER on a terminal).\n"
+    "  FONTNAME Spectrum   show the bytes of the Spectrum font's block graphics\n"
+    "                      as the ZX81 graphics\n"
+    "  FONTSIZE n          the window's cells are 8 pixels times n/4 (4 to 64,\n"
+    "                      default 8)\n"
+    "  GLYPHS SIMPLE       in the terminal, the grey half blocks drawn with\n"
+    "                      characters every font has (default EXACT)\n"
+    "  TITLE text          the window's title (default the file name)\n";
+
 namespace {
 
 // The slots of MULTIVIEW_TEMPLATE, in template order.
-enum ViewerSlot { kFileSlot, kFontNameSlot, kFontSizeSlot, kSlotCount };
+enum ViewerSlot { kFileSlot, kFontNameSlot, kFontSizeSlot, kGlyphsSlot, kTitleSlot, kSlotCount };
 
 // The platform's text for a ReadArgs fault.
 std::string ArgumentFault(platform::LONG code) {
@@ -42,10 +58,33 @@ struct FileBytes {
   std::string error;  // empty when the file was read whole
 };
 
+// Frees what ReadArgs returned.
+struct FreeReadArgs {
+  void operator()(platform::RDArgs* rdargs) const { platform::FreeArgs(rdargs); }
+};
+
+// Closes a file opened with platform::OpenFile.
+struct CloseListingFile {
+  void operator()(std::FILE* file) const { platform::CloseFile(file); }
+};
+
+// The GLYPHS value: EXACT or SIMPLE, in any case.
+std::optional<ViewerGlyphs> GlyphsFor(std::string_view value) {
+  std::string upper(value);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "EXACT")
+    return ViewerGlyphs::kExact;
+  if (upper == "SIMPLE")
+    return ViewerGlyphs::kSimple;
+  return std::nullopt;
+}
+
 // Reads the whole file `name` (a platform name: "T:..." and "NIL:" work).
 FileBytes ReadListingFile(const std::string& name) {
   FileBytes result;
-  std::FILE* in = platform::OpenFile(name, "rb");
+  const std::unique_ptr<std::FILE, CloseListingFile> file(platform::OpenFile(name, "rb"));
+  std::FILE* in = file.get();
   if (in == nullptr) {
     result.error = std::strerror(errno);
     return result;
@@ -64,7 +103,6 @@ FileBytes ReadListingFile(const std::string& name) {
   }
   if (result.error.empty() && std::ferror(in))
     result.error = std::strerror(errno);
-  platform::CloseFile(in);
   return result;
 }
 
@@ -74,7 +112,8 @@ std::variant<ViewerArguments, std::string> ParseViewerArguments(
     const std::vector<std::string>& words, std::FILE* in, std::FILE* out) {
   platform::SetProgramArguments(words, in, out);
   platform::LONG slots[kSlotCount] = {};
-  platform::RDArgs* rdargs = platform::ReadArgs(MULTIVIEW_TEMPLATE, slots, nullptr);
+  const std::unique_ptr<platform::RDArgs, FreeReadArgs> rdargs(
+      platform::ReadArgs(MULTIVIEW_TEMPLATE, slots, nullptr));
   if (rdargs == nullptr)
     return ArgumentFault(platform::IoErr());
   ViewerArguments arguments;
@@ -91,7 +130,15 @@ std::variant<ViewerArguments, std::string> ParseViewerArguments(
       arguments.font_size = static_cast<int>(size);
     }
   }
-  platform::FreeArgs(rdargs);
+  if (fault.empty() && slots[kGlyphsSlot] != 0) {
+    const auto glyphs = GlyphsFor(reinterpret_cast<const char*>(slots[kGlyphsSlot]));
+    if (glyphs)
+      arguments.glyphs = *glyphs;
+    else
+      fault = "GLYPHS must be EXACT or SIMPLE";
+  }
+  if (slots[kTitleSlot] != 0)
+    arguments.title = reinterpret_cast<const char*>(slots[kTitleSlot]);
   if (!fault.empty())
     return fault;
   return arguments;
@@ -99,25 +146,33 @@ std::variant<ViewerArguments, std::string> ParseViewerArguments(
 
 int RunMultiview(const std::vector<std::string>& words, std::FILE* in, std::FILE* out,
                  std::FILE* err, ViewerMode mode) {
+  const cli::Terminal err_terminal(fileno(err));
   auto parsed = ParseViewerArguments(words, in, out);
   if (const auto* fault = std::get_if<std::string>(&parsed)) {
-    std::fprintf(err, "multiview: %s\nUsage: multiview %s\n", fault->c_str(), MULTIVIEW_TEMPLATE);
+    const std::string message = err_terminal.Text("multiview: " + *fault + "\nUsage: multiview " +
+                                                  MULTIVIEW_TEMPLATE + "\n");
+    std::fwrite(message.data(), 1, message.size(), err);
     return platform::RETURN_FAIL;
   }
   const auto& arguments = std::get<ViewerArguments>(parsed);
   const FileBytes file = ReadListingFile(arguments.file);
   if (!file.error.empty()) {
-    std::fprintf(err, "multiview: cannot show \"%s\": %s\n", arguments.file.c_str(),
-                 file.error.c_str());
+    const std::string message = err_terminal.Message("multiview: cannot show \"", arguments.file,
+                                                     "\": " + file.error + "\n");
+    std::fwrite(message.data(), 1, message.size(), err);
     return platform::RETURN_ERROR;
   }
   if (mode == ViewerMode::kAuto && OpenViewerDisplay()) {
     const ViewerListing listing = RenderListing(file.bytes, arguments.font);
-    if (ShowInWindow(listing, arguments.file, arguments.font_size) == WindowOutcome::kClosed)
+    if (ShowInWindow(listing, arguments.title.value_or(arguments.file), arguments.font_size) ==
+        WindowOutcome::kClosed) {
       return platform::RETURN_OK;
+    }
   }
-  if (!ShowInTerminal(file.bytes, arguments.font, out)) {
-    std::fprintf(err, "multiview: cannot write the listing: %s\n", std::strerror(errno));
+  if (!ShowInTerminal(file.bytes, arguments.font, arguments.glyphs, out)) {
+    const std::string message = err_terminal.Text(
+        std::string("multiview: cannot write the listing: ") + std::strerror(errno) + "\n");
+    std::fwrite(message.data(), 1, message.size(), err);
     return platform::RETURN_ERROR;
   }
   return platform::RETURN_OK;

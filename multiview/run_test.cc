@@ -1,24 +1,27 @@
 #include "multiview/run.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/host_names.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 
 namespace multiview {
 namespace {
 
-constexpr char kUsage[] = "Usage: multiview FILE/A,FONTNAME/K,FONTSIZE/K/N\n";
+constexpr char kUsage[] = "Usage: multiview FILE/A,FONTNAME/K,FONTSIZE/K/N,GLYPHS/K,TITLE/K\n";
 // A listing's bytes: a blank line, an inverse letter, a graphic, the pound.
 constexpr char kListing[] = "\n\x1B[7mF\x1B[0m\xB2\xA3\n";
 constexpr char kListingSpectrum[] = "\n\x1B[7mF\x1B[0m\u2598\u00A3\n";
 constexpr char kListingPlain[] = "\n\x1B[7mF\x1B[0m\u00B2\u00A3\n";
+// A grey half (code 9), drawn exactly and simply.
+constexpr char kGrey[] = "\xF0\n";
+constexpr char kGreyExact[] = "\U0001FB8F\n";
+constexpr char kGreySimple[] = "\u2584\n";
 
 struct RunResult {
   std::string out;
@@ -37,6 +40,7 @@ RunResult RunViewer(const std::vector<std::string>& words) {
 TEST(MultiviewRunTest, ArgumentsFilesAndMessages) {
   zxtest::TempDir dir;
   const std::string file = dir.Write("frog.txt", kListing);
+  const std::string grey = dir.Write("grey.txt", kGrey);
   const std::string big = dir.Write("big", std::string(MULTIVIEW_MAX_FILE_BYTES + 1, 'x'));
   const std::string missing = dir.Path("missing.txt");
   struct Case {
@@ -53,6 +57,13 @@ TEST(MultiviewRunTest, ArgumentsFilesAndMessages) {
       {{"FILE=" + file}, kListingPlain, "", platform::RETURN_OK},
       {{file, "FONTNAME", "Topaz", "FONTSIZE", "64"}, kListingPlain, "", platform::RETURN_OK},
       {{"NIL:"}, "", "", platform::RETURN_OK},
+      // The grey halves in the terminal: exact unless GLYPHS says SIMPLE.
+      {{grey, "FONTNAME", "Spectrum"}, kGreyExact, "", platform::RETURN_OK},
+      {{grey, "FONTNAME", "Spectrum", "GLYPHS", "EXACT"}, kGreyExact, "", platform::RETURN_OK},
+      {{grey, "FONTNAME", "Spectrum", "GLYPHS", "SIMPLE"}, kGreySimple, "", platform::RETURN_OK},
+      {{grey, "glyphs=simple", "FONTNAME=Spectrum"}, kGreySimple, "", platform::RETURN_OK},
+      // A title changes nothing in the terminal.
+      {{file, "TITLE", "FROG", "FONTNAME", "Spectrum"}, kListingSpectrum, "", platform::RETURN_OK},
       // Arguments that do not fit.
       {{},
        "",
@@ -77,6 +88,18 @@ TEST(MultiviewRunTest, ArgumentsFilesAndMessages) {
       {{file, "FONTSIZE", "3"},
        "",
        "multiview: FONTSIZE must be from 4 to 64\n" + std::string(kUsage),
+       platform::RETURN_FAIL},
+      {{file, "GLYPHS", "ROUGH"},
+       "",
+       "multiview: GLYPHS must be EXACT or SIMPLE\n" + std::string(kUsage),
+       platform::RETURN_FAIL},
+      {{file, "GLYPHS"},
+       "",
+       "multiview: value after keyword missing\n" + std::string(kUsage),
+       platform::RETURN_FAIL},
+      {{file, "TITLE"},
+       "",
+       "multiview: value after keyword missing\n" + std::string(kUsage),
        platform::RETURN_FAIL},
       {{file, "FONTSIZE=65"},
        "",
@@ -113,7 +136,8 @@ TEST(MultiviewRunTest, AQuestionMarkPromptsForTheArguments) {
   zxtest::MemoryOutput err;
   EXPECT_EQ(RunMultiview({"?"}, in.get(), out.get(), err.get(), ViewerMode::kTerminal),
             platform::RETURN_OK);
-  EXPECT_EQ(out.Text(), "FILE/A,FONTNAME/K,FONTSIZE/K/N: " + std::string(kListingSpectrum));
+  EXPECT_EQ(out.Text(),
+            "FILE/A,FONTNAME/K,FONTSIZE/K/N,GLYPHS/K,TITLE/K: " + std::string(kListingSpectrum));
   EXPECT_EQ(err.Text(), "");
 }
 
@@ -130,26 +154,20 @@ TEST(MultiviewRunTest, TheTemporaryFolderName) {
   EXPECT_EQ(result.code, platform::RETURN_OK);
 }
 
-// Runs a shell command line, with its output and error streams collected.
-RunResult Shell(const zxtest::TempDir& dir, const std::string& command) {
-  const std::string line =
-      command + " >'" + dir.Path("stdout") + "' 2>'" + dir.Path("stderr") + "' </dev/null";
-  const int status = std::system(line.c_str());
-  return {zxtest::ReadFile(dir.Path("stdout")).value_or(""),
-          zxtest::ReadFile(dir.Path("stderr")).value_or(""),
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+// Runs the built viewer with `args`, its environment changed by `env`
+// ("NAME=value" sets, a bare "NAME" removes).
+zxtest::Run Viewer(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  zxtest::RunOptions options;
+  options.env = env;
+  return zxtest::RunProgram("multiview", args, options);
 }
-
-const std::string kMultiview = std::string(ZX_BIN_DIR) + "/multiview";
-const std::string kQuenby = std::string(ZX_BIN_DIR) + "/quenby";
 
 TEST(MultiviewProgramTest, WithoutADisplayTheExampleIsShownInTheTerminal) {
   zxtest::TempDir dir;
   const std::string listing = dir.Path("frog.txt");
-  ASSERT_EQ(Shell(dir, kQuenby + " '" + ZX_SOURCE_DIR "/examples/frog.p' '" + listing + "'").code,
-            0);
-  const RunResult result = Shell(
-      dir, "env -u DISPLAY '" + kMultiview + "' '" + listing + "' FONTNAME Spectrum FONTSIZE 8");
+  ASSERT_EQ(zxtest::RunProgram("quenby", {ZX_SOURCE_DIR "/examples/frog.p", listing}).code, 0);
+  const zxtest::Run result =
+      Viewer({listing, "FONTNAME", "Spectrum", "FONTSIZE", "8"}, {"DISPLAY"});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.err, "");
   for (const char* line : {
@@ -170,20 +188,69 @@ TEST(MultiviewProgramTest, WithoutADisplayTheExampleIsShownInTheTerminal) {
 TEST(MultiviewProgramTest, ADisplayThatDoesNotAnswerFallsBackToTheTerminal) {
   zxtest::TempDir dir;
   const std::string listing = dir.Write("l.txt", kListing);
-  const RunResult result =
-      Shell(dir, "DISPLAY=:4097 '" + kMultiview + "' FONTNAME=Spectrum '" + listing + "'");
+  const zxtest::Run result = Viewer({"FONTNAME=Spectrum", listing}, {"DISPLAY=:4097"});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, kListingSpectrum);
 }
 
 TEST(MultiviewProgramTest, AMissingFileIsAnErrorWhateverTheDisplay) {
   zxtest::TempDir dir;
-  const RunResult result =
-      Shell(dir, "DISPLAY=:4097 '" + kMultiview + "' '" + dir.Path("none.txt") + "'");
+  const zxtest::Run result = Viewer({dir.Path("none.txt")}, {"DISPLAY=:4097"});
   EXPECT_EQ(result.code, platform::RETURN_ERROR);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "multiview: cannot show \"" + dir.Path("none.txt") + "\": No such file or directory\n");
+}
+
+TEST(MultiviewProgramTest, HelpAndVersionAloneAreAnswered) {
+  const std::string usage_line =
+      "Usage: multiview FILE/A,FONTNAME/K,FONTSIZE/K/N,GLYPHS/K,TITLE/K\n";
+  for (const char* help : {"--help", "-h"}) {
+    const zxtest::Run run = Viewer({help}, {"DISPLAY"});
+    EXPECT_EQ(run.code, 0) << help;
+    EXPECT_TRUE(run.out.starts_with(usage_line)) << run.out;
+    EXPECT_TRUE(run.out.find("GLYPHS SIMPLE") != std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "") << help;
+  }
+  const zxtest::Run version = Viewer({"--version"}, {"DISPLAY"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "MultiView 1.0, zxtools 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+  // With other words they are file names, as before.
+  for (const char* word : {"--help", "--version", "-h"}) {
+    const zxtest::Run run = Viewer({word, "x"}, {"DISPLAY"});
+    EXPECT_EQ(run.code, platform::RETURN_FAIL) << word;
+    EXPECT_EQ(run.err, "multiview: wrong number of arguments\n" + std::string(kUsage)) << word;
+  }
+}
+
+// A file name in a message: on a terminal its control characters (and, on a
+// UTF-8 terminal, bytes that are no UTF-8) show as '?'; anywhere else the
+// name is written as given.
+TEST(MultiviewProgramTest, FileNamesInMessagesAreMadeHarmlessOnATerminal) {
+  zxtest::TempDir dir;
+  const std::string name = dir.Path("bad\x1B]0;x\x07name\xA9.txt");
+  const std::string after = "\": No such file or directory\n";
+  struct Case {
+    bool terminal;
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {true, "LC_ALL=C.UTF-8", dir.Path("bad?]0;x?name?.txt")},
+      {true, "LC_ALL=C", dir.Path("bad?]0;x?name\xA9.txt")},
+      {false, "LC_ALL=C.UTF-8", name},
+  };
+  for (const Case& c : cases) {
+    zxtest::RunOptions options;
+    options.terminal = c.terminal;
+    options.env = {"DISPLAY", c.locale};
+    const zxtest::Run run = zxtest::RunProgram("multiview", {name}, options);
+    EXPECT_EQ(run.code, platform::RETURN_ERROR);
+    const std::string& message = c.terminal ? run.out : run.err;
+    EXPECT_EQ(message, "multiview: cannot show \"" + c.shown + after)
+        << c.terminal << " " << c.locale;
+  }
 }
 
 }  // namespace

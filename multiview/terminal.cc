@@ -112,6 +112,8 @@ std::optional<int> WriteThroughCommand(const std::string& command, std::string_v
     if (out_fd == STDOUT_FILENO)
       fcntl(STDOUT_FILENO, F_SETFD, 0);
     signal(SIGPIPE, SIG_DFL);
+    if (std::getenv("LESS") == nullptr)
+      setenv("LESS", "R", 1);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -128,8 +130,8 @@ std::optional<int> WriteThroughCommand(const std::string& command, std::string_v
   return WEXITSTATUS(status);
 }
 
-bool ShowInTerminal(std::string_view bytes, ViewerFont font, std::FILE* out) {
-  const std::string text = TerminalText(bytes, font);
+bool ShowInTerminal(std::string_view bytes, ViewerFont font, ViewerGlyphs glyphs, std::FILE* out) {
+  const std::string text = TerminalText(bytes, font, glyphs);
   const auto terminal = TerminalSizeOf(out);
   if (terminal) {
     const std::size_t rows = TerminalRows(RenderListing(bytes, font), terminal->columns);

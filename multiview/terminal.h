@@ -35,16 +35,19 @@ bool NeedsPager(std::size_t listing_rows, std::optional<TerminalSize> terminal);
 
 // Writes the listing held in `bytes` to `out` as TerminalText does. When `out`
 // is a terminal and the listing is taller than it, the text goes through the
-// pager (PagerCommand of $PAGER, run by /bin/sh with its output on `out`);
+// pager (PagerCommand of $PAGER, run by /bin/sh with its output on `out`,
+// and with LESS=R when LESS is unset, so that less shows the inverse video);
 // the text is written straight to `out` when the pager cannot be started or
 // its command is not found, and when $PAGER is unset and less is not on
 // $PATH. Quitting the pager early is no failure. Returns
 // false when the text could not be written to `out`.
-bool ShowInTerminal(std::string_view bytes, ViewerFont font, std::FILE* out);
+bool ShowInTerminal(std::string_view bytes, ViewerFont font, ViewerGlyphs glyphs, std::FILE* out);
 
 // Sends `text` through the shell command `command`, whose standard output is
-// `out`. Returns the command's exit status, or nothing when it could not be
-// started or did not end normally (127 from the shell means not found).
+// `out`; the command sees LESS=R in its environment when LESS is unset
+// (LESS set, even empty, is left as it is). Returns the command's exit
+// status, or nothing when it could not be started or did not end normally
+// (127 from the shell means not found).
 std::optional<int> WriteThroughCommand(const std::string& command, std::string_view text,
                                        std::FILE* out);
 

@@ -74,10 +74,43 @@ TEST_F(MultiviewCommandOutputTest, APagerThatQuitsAtOnceEndsNothingButItself) {
   EXPECT_EQ(Written(), "xxx");
 }
 
+// The pager's environment: LESS=R when LESS is unset, so that less passes the
+// inverse sequences; a LESS of the user's, even an empty one, is kept.
+TEST_F(MultiviewCommandOutputTest, LessIsToldToShowInverseVideoWhenTheUserSaidNothing) {
+  const char* saved = std::getenv("LESS");
+  const std::optional<std::string> user_less =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  struct Case {
+    std::optional<std::string> less;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {std::nullopt, "LESS=R\n"},
+      {"-X", "LESS=-X\n"},
+      {"", "LESS=\n"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    if (c.less)
+      setenv("LESS", c.less->c_str(), 1);
+    else
+      unsetenv("LESS");
+    EXPECT_EQ(WriteThroughCommand("cat >/dev/null; echo \"LESS=${LESS-unset}\"", "x", out_), 0);
+    EXPECT_EQ(std::getenv("LESS") == nullptr, !c.less) << "the viewer's own LESS changed";
+    expected += c.seen;
+  }
+  if (user_less)
+    setenv("LESS", user_less->c_str(), 1);
+  else
+    unsetenv("LESS");
+  EXPECT_EQ(Written(), expected);
+}
+
 TEST_F(MultiviewCommandOutputTest, NotATerminalWritesStraight) {
   setenv("PAGER", "sed s/^/P:/", 1);
   const std::string listing(100, '\n');
-  EXPECT_TRUE(ShowInTerminal("\x1B[7m\xB2\x1B[0m" + listing, ViewerFont::kSpectrum, out_));
+  EXPECT_TRUE(ShowInTerminal("\x1B[7m\xB2\x1B[0m" + listing, ViewerFont::kSpectrum,
+                             ViewerGlyphs::kExact, out_));
   unsetenv("PAGER");
   EXPECT_EQ(Written(), "\x1B[7m\u2598\x1B[0m" + listing);
 }
@@ -123,23 +156,24 @@ TEST_F(MultiviewPseudoTerminalTest, TheSizeIsRead) {
 }
 
 TEST_F(MultiviewPseudoTerminalTest, ATallerListingGoesThroughThePager) {
-  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, out_));
+  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, ViewerGlyphs::kExact, out_));
   EXPECT_EQ(Screen(), "P:1\r\nP:2\r\nP:3\r\nP:4\r\nP:5\r\nP:6\r\n");
 }
 
 TEST_F(MultiviewPseudoTerminalTest, AListingThatWrapsPastTheHeightGoesThroughThePager) {
-  EXPECT_TRUE(ShowInTerminal(std::string(40 * 5 + 1, 'a') + "\n", ViewerFont::kPlain, out_));
+  EXPECT_TRUE(ShowInTerminal(std::string(40 * 5 + 1, 'a') + "\n", ViewerFont::kPlain,
+                             ViewerGlyphs::kExact, out_));
   EXPECT_EQ(Screen().substr(0, 2), "P:");
 }
 
 TEST_F(MultiviewPseudoTerminalTest, AListingThatFitsIsWrittenStraight) {
-  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n", ViewerFont::kPlain, out_));
+  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n", ViewerFont::kPlain, ViewerGlyphs::kExact, out_));
   EXPECT_EQ(Screen(), "1\r\n2\r\n3\r\n4\r\n5\r\n");
 }
 
 TEST_F(MultiviewPseudoTerminalTest, APagerThatIsNotFoundLeavesTheListingWrittenStraight) {
   setenv("PAGER", "multiview-no-such-pager-here 2>/dev/null", 1);
-  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, out_));
+  EXPECT_TRUE(ShowInTerminal("1\n2\n3\n4\n5\n6\n", ViewerFont::kPlain, ViewerGlyphs::kExact, out_));
   EXPECT_EQ(Screen(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
 }
 

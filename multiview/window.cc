@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -35,11 +36,6 @@ constexpr int kMaxStartRows = 40;
 constexpr int kMinColumns = 20;
 constexpr int kMinRows = 5;
 constexpr int kWheelStep = VIEWER_WHEEL_STEP;
-
-Fl_Color ToFlColor(unsigned rgb) {
-  return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8),
-                      static_cast<uchar>(rgb));
-}
 
 // The listing's cells, drawn from the first visible row and column on.
 class ListingView : public Fl_Widget {
@@ -73,23 +69,29 @@ class ListingView : public Fl_Widget {
     ScrollTo(top_row_, left_column_);
   }
 
+  // The visible cells are painted into an image of the view, glyph pixel
+  // by glyph pixel, and the image drawn at once: every cell exactly its
+  // glyph, with no font of the system involved.
   void draw() override {
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(ToFlColor(VIEWER_PAPER_RGB));
-    fl_rectf(x(), y(), w(), h());
+    const int width = w();
+    const int height = h();
+    if (width <= 0 || height <= 0)
+      return;
+    image_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (std::size_t i = 0; i < image_.size(); i += 3)
+      SetPixel(i, VIEWER_PAPER_RGB);
     const int cell = geometry_.pixels();
-    ChooseTextFont(cell);
     const int last_row = std::min(Rows(), top_row_ + VisibleRows() + 1);
     for (int row = top_row_; row < last_row; ++row) {
       const auto& line = listing_.lines[static_cast<std::size_t>(row)];
       const int last_column =
           std::min(static_cast<int>(line.size()), left_column_ + VisibleColumns() + 1);
       for (int column = left_column_; column < last_column; ++column) {
-        DrawCell(line[static_cast<std::size_t>(column)], x() + (column - left_column_) * cell,
-                 y() + (row - top_row_) * cell);
+        PaintCell(line[static_cast<std::size_t>(column)], (column - left_column_) * cell,
+                  (row - top_row_) * cell);
       }
     }
-    fl_pop_clip();
+    fl_draw_image(image_.data(), x(), y(), width, height, 3);
   }
 
  private:
@@ -101,73 +103,36 @@ class ListingView : public Fl_Widget {
     }
   }
 
-  // The largest size of the monospace font whose characters fit a cell (its
-  // line height may take the cell's full height and an eighth more, which is
-  // leading, not ink).
-  void ChooseTextFont(int cell) {
-    if (text_size_ == 0) {
-      text_size_ = cell + cell / 2;
-      while (text_size_ > 4) {
-        fl_font(kTextFont, text_size_);
-        if (fl_height() <= cell + cell / 8 && fl_width("M") <= cell)
-          break;
-        --text_size_;
-      }
-    }
-    fl_font(kTextFont, text_size_);
+  void SetPixel(std::size_t offset, unsigned rgb) {
+    image_[offset] = static_cast<uchar>(rgb >> 16);
+    image_[offset + 1] = static_cast<uchar>(rgb >> 8);
+    image_[offset + 2] = static_cast<uchar>(rgb);
   }
 
-  void DrawCell(const ViewerCell& cell, int left, int top) {
-    const int size = geometry_.pixels();
-    const Fl_Color ink = ToFlColor(cell.inverse ? VIEWER_PAPER_RGB : VIEWER_INK_RGB);
-    const Fl_Color paper = ToFlColor(cell.inverse ? VIEWER_INK_RGB : VIEWER_PAPER_RGB);
-    if (cell.inverse) {
-      fl_color(paper);
-      fl_rectf(left, top, size, size);
-    }
-    fl_color(ink);
-    if (cell.graphic != nullptr) {
-      DrawGraphic(*cell.graphic, left, top);
-      return;
-    }
-    if (cell.character == U' ')
-      return;
-    std::string text;
-    AppendUtf8(cell.character, text);
-    const int n = static_cast<int>(text.size());
-    const int text_left = left + (size - static_cast<int>(fl_width(text.c_str(), n))) / 2;
-    const int baseline = top + (size - fl_height()) / 2 + fl_height() - fl_descent();
-    fl_draw(text.c_str(), n, text_left, baseline);
-  }
-
-  // Solid quarters as rectangles, grey quarters pixel by pixel, both in
-  // listing pixels.
-  void DrawGraphic(const Zx81Graphic& graphic, int left, int top) {
-    const int size = geometry_.listing_pixels;
+  // Paints the cell whose top left corner lies at `left`, `top` of the
+  // image, cut at the image's edges.
+  void PaintCell(const ViewerCell& cell, int left, int top) {
+    const zxfont::Glyph glyph = CellGlyph(cell);
     const int scale = geometry_.scale;
-    const int half = size / 2;
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-      const int x0 = quadrant % 2 == 0 ? 0 : half;
-      const int x1 = quadrant % 2 == 0 ? half : size;
-      const int y0 = quadrant < 2 ? 0 : half;
-      const int y1 = quadrant < 2 ? half : size;
-      const QuadrantFill fill = graphic.quadrants[static_cast<std::size_t>(quadrant)];
-      if (fill == QuadrantFill::kPaper)
-        continue;
-      if (fill == QuadrantFill::kInk) {
-        fl_rectf(left + x0 * scale, top + y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale);
-        continue;
-      }
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-          if (GraphicInkAt(graphic, x, y, size))
-            fl_rectf(left + x * scale, top + y * scale, scale, scale);
+    const int width = w();
+    const int height = h();
+    for (int gy = 0; gy < zxfont::kGlyphSize; ++gy) {
+      for (int gx = 0; gx < zxfont::kGlyphSize; ++gx) {
+        if (!zxfont::IsInk(glyph, gx, gy))
+          continue;
+        const int x0 = left + gx * scale;
+        const int y0 = top + gy * scale;
+        for (int py = y0; py < std::min(y0 + scale, height); ++py) {
+          for (int px = x0; px < std::min(x0 + scale, width); ++px) {
+            SetPixel((static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(px)) *
+                         3,
+                     VIEWER_INK_RGB);
+          }
         }
       }
     }
   }
-
-  static constexpr Fl_Font kTextFont = FL_SCREEN_BOLD;
 
   const ViewerListing& listing_;
   ViewerCellGeometry geometry_;
@@ -175,7 +140,7 @@ class ListingView : public Fl_Widget {
   Fl_Scrollbar* horizontal_ = nullptr;
   int top_row_ = 0;
   int left_column_ = 0;
-  int text_size_ = 0;
+  std::vector<uchar> image_;  // the view's pixels, three bytes (RGB) each
 };
 
 // The viewer's window: the view, its scroll bars, and the keys and the wheel.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testing/test_files.h"
@@ -148,16 +149,22 @@ class MultiviewWindowTest : public testing::Test {
   // Starts the viewer on `file` and waits for its window, titled with the
   // file name, to be shown.
   void StartViewer(const std::string& file) {
-    viewer_ = Start(
-        {std::string(ZX_BIN_DIR) + "/multiview", file, "FONTNAME", "Spectrum", "FONTSIZE", "8"},
-        display_name_);
+    StartViewerWith({file, "FONTNAME", "Spectrum", "FONTSIZE", "8"}, file);
+  }
+
+  // Starts the viewer with the arguments `args` and waits for its window,
+  // titled `title`, to be shown.
+  void StartViewerWith(const std::vector<std::string>& args, const std::string& title) {
+    std::vector<std::string> argv = {std::string(ZX_BIN_DIR) + "/multiview"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    viewer_ = Start(argv, display_name_, -1, dir_.Path("viewer-errors"));
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (window_ == 0 && std::chrono::steady_clock::now() < deadline) {
-      window_ = FindWindow(file);
+      window_ = FindWindow(title);
       if (window_ == 0)
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_NE(window_, 0u) << "no window titled " << file;
+    ASSERT_NE(window_, 0u) << "no window titled " << title;
   }
 
   Window FindWindow(const std::string& title) {
@@ -255,6 +262,26 @@ class MultiviewWindowTest : public testing::Test {
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, window_, &attributes);
     return attributes.height;
+  }
+
+  int WindowWidth() {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, window_, &attributes);
+    return attributes.width;
+  }
+
+  // The window's class hint (WM_CLASS): its instance name and class name.
+  std::pair<std::string, std::string> WindowClass() {
+    XClassHint hint{};
+    if (!XGetClassHint(display_, window_, &hint))
+      return {};
+    std::pair<std::string, std::string> names(hint.res_name ? hint.res_name : "",
+                                              hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+      XFree(hint.res_name);
+    if (hint.res_class)
+      XFree(hint.res_class);
+    return names;
   }
 
   // The viewer's exit status once its window went, or -1; what it wrote to
@@ -366,6 +393,84 @@ TEST_F(MultiviewWindowTest, QAndTheCloseBoxCloseTheWindowAndEndTheProgram) {
   ASSERT_TRUE(WaitForPixel(kCell + 8, 8, kWhite));
   ASSERT_TRUE(WaitForPixel(8, 8, kBlack));
   SendCloseBox();
+  EXPECT_EQ(ViewerExit(), 0);
+}
+
+// Line 0: A, an underscore, an inverse B, graphic 1 (0xB2), g; line 1: an
+// underscore alone.
+constexpr char kKnownGlyphs[] = "A_\x1B[7mB\x1B[0m\xB2g\n_\n";
+
+// A glyph pixel of a known cell: its column and row in the glyph, the cell's
+// column and row in the listing, the colour the whole pixel square has.
+struct GlyphPixel {
+  int x, y, column, row;
+  unsigned long colour;
+  const char* what;
+};
+constexpr GlyphPixel kGlyphPixels[] = {
+    {0, 0, 0, 0, kWhite, "A: the blank corner"},
+    {2, 1, 0, 0, kBlack, "A: the top bar"},
+    {1, 1, 0, 0, kWhite, "A: the cut corner"},
+    {1, 2, 0, 0, kBlack, "A: the left stroke"},
+    {3, 3, 0, 0, kWhite, "A: inside"},
+    {3, 4, 0, 0, kBlack, "A: the bar"},
+    {1, 7, 1, 0, kBlack, "_: its left end, in the cell's last row"},
+    {6, 7, 1, 0, kBlack, "_: its right end"},
+    {0, 7, 1, 0, kWhite, "_: the blank column before it"},
+    {7, 7, 1, 0, kWhite, "_: the blank column after it"},
+    {3, 6, 1, 0, kWhite, "_: the row above it"},
+    {0, 0, 2, 0, kBlack, "inverse B: the edge is ink"},
+    {7, 7, 2, 0, kBlack, "inverse B: the other edge"},
+    {1, 1, 2, 0, kWhite, "inverse B: its stroke is paper"},
+    {3, 2, 2, 0, kBlack, "inverse B: inside the bowl is ink"},
+    {0, 0, 3, 0, kBlack, "graphic 1: the top left quarter"},
+    {3, 3, 3, 0, kBlack, "graphic 1: the top left quarter's last pixel"},
+    {4, 0, 3, 0, kWhite, "graphic 1: the top right quarter"},
+    {0, 4, 3, 0, kWhite, "graphic 1: the bottom left quarter"},
+    {3, 7, 4, 0, kBlack, "g: the descender in the cell's last row"},
+    {6, 6, 4, 0, kBlack, "g: the stem"},
+    {3, 0, 0, 1, kWhite, "line 1: nothing of line 0 above the underscore"},
+    {3, 7, 0, 1, kBlack, "line 1: the underscore"},
+};
+
+TEST_F(MultiviewWindowTest, GlyphsPixelExactAtSizes8And16) {
+  const std::string file = dir_.Write("glyphs.txt", kKnownGlyphs);
+  struct Size {
+    const char* font_size;
+    int pixel;  // screen pixels per glyph pixel
+    int width;  // the window's width: 20 cells at least, and the scroll bar
+  };
+  // FONTSIZE 16 cells (32 pixels) are twice FONTSIZE 8 cells (16 pixels).
+  for (const Size& size : {Size{"8", 2, 20 * 16 + 16}, Size{"16", 4, 20 * 32 + 16}}) {
+    SCOPED_TRACE(std::string("FONTSIZE ") + size.font_size);
+    window_ = 0;
+    StartViewerWith({file, "FONTNAME", "Spectrum", "FONTSIZE", size.font_size}, file);
+    const int cell = 8 * size.pixel;
+    ASSERT_TRUE(WaitForPixel(2 * cell, 0, kBlack)) << "the inverse cell was never drawn";
+    EXPECT_EQ(WindowWidth(), size.width);
+    for (const GlyphPixel& p : kGlyphPixels) {
+      const int left = p.column * cell + p.x * size.pixel;
+      const int top = p.row * cell + p.y * size.pixel;
+      EXPECT_EQ(Pixel(left, top), p.colour) << p.what;
+      EXPECT_EQ(Pixel(left + size.pixel - 1, top + size.pixel - 1), p.colour) << p.what;
+    }
+    SendKey(XK_Escape);
+    EXPECT_EQ(ViewerExit(), 0);
+  }
+}
+
+TEST_F(MultiviewWindowTest, TheTitleKeywordAndTheWindowClass) {
+  const std::string file = dir_.Write("frog.txt", kKnownGlyphs);
+  StartViewerWith({file, "TITLE", "frog.p", "FONTNAME", "Spectrum"}, "frog.p");
+  EXPECT_EQ(WindowClass(), (std::pair<std::string, std::string>("multiview", "Multiview")));
+  SendKey(XK_Escape);
+  EXPECT_EQ(ViewerExit(), 0);
+
+  // Without TITLE the file name, with the same class.
+  window_ = 0;
+  StartViewer(file);
+  EXPECT_EQ(WindowClass(), (std::pair<std::string, std::string>("multiview", "Multiview")));
+  SendKey(XK_Escape);
   EXPECT_EQ(ViewerExit(), 0);
 }
 
