@@ -1,0 +1,230 @@
+// The built program, run as a user runs it.
+#include "zxinspect/run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+#include "testing/zx80_builder.h"
+#include "testing/zx81_builder.h"
+#include "zxinspect/image.h"
+#include "zxinspect/json_checker.h"
+
+namespace zxinspect {
+namespace {
+
+using zxtest::RunProgram;
+
+// Every line of `text` is one JSON value.
+bool EachLineIsJson(const std::string& text) {
+  std::size_t start = 0;
+  std::size_t lines = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos || !testing::JsonChecker::IsJson(text.substr(start, end - start)))
+      return false;
+    ++lines;
+    start = end + 1;
+  }
+  return lines > 0;
+}
+
+class ZxinspectRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zxtest::HaveProgram("zxinspect"));
+    frog_ = dir_.Write("frog.p", zxtest::Zx81ProgramImage({{10, "{PRINT}\"FROG\""}}));
+    zx80_ = dir_.Write("game.O", zxtest::Zx80ProgramImage({{10, "{PRINT}[1]"}}));
+  }
+  zxtest::TempDir dir_;
+  std::string frog_;
+  std::string zx80_;
+};
+
+TEST_F(ZxinspectRun, HelpAndVersion) {
+  for (const char* option : {"--help", "-h"}) {
+    const zxtest::Run run = RunProgram("zxinspect", {option});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, kUsage);
+  }
+  const zxtest::Run version = RunProgram("zxinspect", {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "zxinspect 1.0, zxtools 1.0.0\n");
+  // Among other words, too.
+  EXPECT_EQ(RunProgram("zxinspect", {"--json", "--help"}).out, kUsage);
+}
+
+TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "zxinspect: no file given\n"},
+      {{"--bogus", "a.p"}, "zxinspect: unknown option --bogus\n"},
+      {{"-x", "a.p"}, "zxinspect: unknown option -x\n"},
+      {{"--json=yes", "a.p"}, "zxinspect: the option --json takes no value\n"},
+      {{"--scale", "0", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
+      {{"--scale=17", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
+      {{"--scale", "2x", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
+      {{"--machine", "zx82", "a.p"}, "zxinspect: --machine wants zx81 or zx80\n"},
+      {{"a.p", "--screen"}, "zxinspect: the option --screen wants a value\n"},
+      {{"a.p", "-m"}, "zxinspect: the option -m wants a value\n"},
+      {{"--screen", "s.png", "a.p", "b.p"},
+       "zxinspect: --screen draws the screen of one file; 2 given\n"},
+  };
+  for (const auto& c : cases) {
+    const zxtest::Run run = RunProgram("zxinspect", c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.err, std::string(c.message) + "Try 'zxinspect --help' for more.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(ZxinspectRun, FilesThatCannotBeReadEndWithOne) {
+  const std::string notes = dir_.Write("notes.txt", std::string("hello"));
+  const std::string folder = dir_.Path("folder.p");
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {dir_.Path("missing.p"), ": No such file or directory\n"},
+      {folder, ": it is a folder\n"},
+      {notes,
+       ": the name does not say the machine (.p, .81, .p81, .o, .80); give --machine "
+       "zx81 or zx80\n"},
+  };
+  for (const auto& c : cases) {
+    const zxtest::Run run = RunProgram("zxinspect", {c.file});
+    EXPECT_EQ(run.code, 1) << c.file;
+    EXPECT_EQ(run.err, "zxinspect: cannot read " + c.file + c.message);
+    EXPECT_EQ(run.out, "");
+    const zxtest::Run json = RunProgram("zxinspect", {"--json", c.file});
+    EXPECT_EQ(json.code, 1);
+    EXPECT_TRUE(EachLineIsJson(json.out)) << json.out;
+    EXPECT_NE(json.out.find("\"error\":"), std::string::npos);
+  }
+}
+
+TEST_F(ZxinspectRun, SeveralFilesTheOptionsAnywhere) {
+  const zxtest::Run run =
+      RunProgram("zxinspect", {frog_, dir_.Path("missing.o"), zx80_, "--machine", "zx80"});
+  EXPECT_EQ(run.code, 1);
+  // frog.p read as a ZX80 program: a report all the same.
+  EXPECT_NE(run.out.find(frog_ + ": ZX80 program (.o)"), std::string::npos);
+  EXPECT_NE(run.out.find(zx80_ + ": ZX80 program (.o)"), std::string::npos);
+  const zxtest::Run both = RunProgram("zxinspect", {frog_, zx80_});
+  EXPECT_EQ(both.code, 0);
+  EXPECT_NE(both.out.find("    10 PRINT \"FROG\"\n"), std::string::npos) << both.out;
+  EXPECT_NE(both.out.find("    10 PRINT 1\n"), std::string::npos) << both.out;
+  // A name that looks like an option, after "--".
+  const std::string odd = dir_.Write("-j.p", zxtest::Zx81ProgramImage({}));
+  const zxtest::Run dashed = RunProgram("zxinspect", {"--", "-j.p"}, dir_.path());
+  EXPECT_EQ(dashed.code, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("-j.p: ZX81 program (.P)"), std::string::npos);
+}
+
+TEST_F(ZxinspectRun, JsonOneObjectAFile) {
+  const zxtest::Run run = RunProgram("zxinspect", {"--json", frog_, zx80_});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(EachLineIsJson(run.out)) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+}
+
+TEST_F(ZxinspectRun, ScreenAsPng) {
+  const struct {
+    std::vector<std::string> scale;
+    unsigned width;
+    unsigned height;
+  } cases[] = {{{}, 512, 384}, {{"--scale", "1"}, 256, 192}, {{"--scale=3"}, 768, 576}};
+  for (const auto& c : cases) {
+    const std::string png = dir_.Path("screen.png");
+    std::vector<std::string> args = {"--screen", png, frog_};
+    args.insert(args.end(), c.scale.begin(), c.scale.end());
+    const zxtest::Run run = RunProgram("zxinspect", args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::optional<std::string> bytes = zxtest::ReadFile(png);
+    ASSERT_TRUE(bytes);
+    ASSERT_GT(bytes->size(), 24u);
+    EXPECT_EQ(bytes->substr(0, 8), "\x89PNG\r\n\x1A\n");
+    const auto word = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>((*bytes)[at]) << 24 |
+                                   static_cast<unsigned char>((*bytes)[at + 1]) << 16 |
+                                   static_cast<unsigned char>((*bytes)[at + 2]) << 8 |
+                                   static_cast<unsigned char>((*bytes)[at + 3]));
+    };
+    EXPECT_EQ(bytes->substr(12, 4), "IHDR");
+    EXPECT_EQ(word(16), c.width);
+    EXPECT_EQ(word(20), c.height);
+  }
+}
+
+TEST_F(ZxinspectRun, PngThatCannotBeWritten) {
+  const std::string before = *zxtest::ReadFile(frog_);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--screen", frog_, frog_}, "zxinspect: cannot write " + frog_ + ": it is the input file\n"},
+      {{"--screen", dir_.Path("no/such/s.png"), frog_},
+       "zxinspect: cannot write " + dir_.Path("no/such/s.png") + ": No such file or directory\n"},
+      {{"--screen", "/dev/full", frog_}, "zxinspect: cannot write /dev/full: "},
+      {{"--screen", dir_.Path("z.png"), zx80_},
+       "zxinspect: no PNG written: " + zx80_ + " holds no display file (the display file (D_FILE "},
+  };
+  for (const auto& c : cases) {
+    const zxtest::Run run = RunProgram("zxinspect", c.args);
+    EXPECT_EQ(run.code, 1) << c.message;
+    EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
+    EXPECT_FALSE(run.out.empty());  // the report is written all the same
+  }
+  EXPECT_EQ(*zxtest::ReadFile(frog_), before);
+  EXPECT_FALSE(zxtest::FileExists(dir_.Path("z.png")));
+}
+
+TEST_F(ZxinspectRun, StandardOutputThatCannotBeWritten) {
+  zxtest::RunOptions options;
+  options.stdout_path = "/dev/full";
+  const zxtest::Run run = RunProgram("zxinspect", {frog_}, options);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "zxinspect: cannot write the report to standard output\n");
+}
+
+TEST_F(ZxinspectRun, DamageIsReportedNotFatal) {
+  zxtest::Bytes image = zxtest::Zx81ProgramImage({{10, "{PRINT}"}});
+  zxtest::SetZx81Word(image, 16396, 40000);  // D_FILE behind the file
+  const std::string bad = dir_.Write("bad.p", image);
+  const zxtest::Run run = RunProgram("zxinspect", {bad});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("D_FILE (40000) lies behind the end of the file"), std::string::npos);
+}
+
+TEST(ZxinspectCorpus, EveryRealProgramIsInspected) {
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus beside the project";
+  int files = 0;
+  for (const char* sub : {"zx81", "zx80", "pairs"}) {
+    for (const std::string& file : zxtest::CorpusFiles(sub)) {
+      if (!FormatFromName(file))
+        continue;  // the listings beside the programs
+      ++files;
+      const zxtest::Run text = RunProgram("zxinspect", {file});
+      EXPECT_EQ(text.code, 0) << file << "\n" << text.err;
+      EXPECT_EQ(text.err, "") << file;
+      EXPECT_NE(text.out.find("\nProblems: "), std::string::npos) << file;
+      const zxtest::Run json = RunProgram("zxinspect", {"--json", file});
+      EXPECT_EQ(json.code, 0) << file;
+      EXPECT_TRUE(EachLineIsJson(json.out)) << file;
+    }
+  }
+  EXPECT_GT(files, 100);
+}
+
+}  // namespace
+}  // namespace zxinspect
