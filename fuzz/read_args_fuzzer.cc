@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/quoted_words.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -100,8 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       from = to + 1;
     }
     if (mode == 3 && !words.empty()) {
-      platform::SetWrittenArguments(words.front());
+      const std::string written = words.front();
       words.erase(words.begin());
+      const std::vector<std::string> plain = words;
+      words = platform::WordsAsWritten(written, std::move(words));
+      // The words as written stand for the words, or are the words.
+      FUZZ_CHECK(words.size() == plain.size());
+      bool same_values = true;
+      for (std::size_t i = 0; i < words.size(); ++i)
+        same_values = same_values && platform::WordValue(words[i]) == plain[i];
+      FUZZ_CHECK(words == plain || same_values);
     }
     platform::SetProgramArguments(words);
   } else if (mode == 1) {
@@ -125,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)touched;
   }
   platform::FreeArgs(result);
-  platform::SetWrittenArguments(std::nullopt);
   platform::SetProgramArguments({});
   return 0;
 }

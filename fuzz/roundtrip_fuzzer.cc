@@ -76,20 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!parsed.command.output);
   }
 
-  // The programs that read their words with ReadArgs, given the words and
-  // the text as written as the shell gives them, read the same paths: a
-  // quoted path stays a value even when it equals a keyword ("P").
+  // The programs that read their words with ReadArgs, given the words as
+  // written that main takes from the shell's text beside the argument words,
+  // read the same paths: a quoted path stays a value even when it equals a
+  // keyword ("P").
   const std::vector<std::string>& argv = parsed.command.arguments;
   FUZZ_CHECK(parsed.written_arguments.size() == argv.size());
-  platform::SetWrittenArguments(platform::WrittenArgumentText(parsed));
+  const std::vector<std::string> as_written =
+      platform::WordsAsWritten(platform::WrittenArgumentText(parsed), argv);
+  FUZZ_CHECK(as_written == parsed.written_arguments);
   if (!t.two_paths) {
-    const auto viewer = multiview::ParseViewerArguments(argv, nullptr, nullptr);
+    const auto viewer = multiview::ParseViewerArguments(as_written, nullptr, nullptr);
     FUZZ_CHECK(std::holds_alternative<multiview::ViewerArguments>(viewer));
     const auto& arguments = std::get<multiview::ViewerArguments>(viewer);
     FUZZ_CHECK(arguments.file == first);
     FUZZ_CHECK(arguments.font == multiview::ViewerFont::kSpectrum && arguments.font_size == 8);
   } else if (std::string_view(t.command) == "Tamsel") {
-    platform::SetProgramArguments(argv);
+    platform::SetProgramArguments(as_written);
     platform::LONG slots[kSlotCount] = {};
     platform::RDArgs* args = platform::ReadArgs(TAMSEL_TEMPLATE, slots, nullptr);
     FUZZ_CHECK(args != nullptr);
@@ -100,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slots[kSlotChecksum] == 0);
     platform::FreeArgs(args);
   }
-  platform::SetWrittenArguments(std::nullopt);
   platform::SetProgramArguments({});
   return 0;
 }

@@ -43,14 +43,14 @@ void ConvertThroughTheShell(const std::string& name) {
   const platform::ParseResult parsed = platform::ParseCommandLine(*line);
   ASSERT_TRUE(parsed.ok()) << *line;
   EXPECT_EQ(parsed.command.command, "Tamsel");
-  // The words, and the text as written beside them, as the shell hands them
-  // to the program it starts (one blank between the written arguments).
-  platform::SetWrittenArguments(platform::WrittenArgumentText(parsed));
+  // The words as written that tamsel's main takes from the words and the
+  // text the shell hands the program it starts (one blank between the
+  // written arguments).
+  const std::vector<std::string> words =
+      platform::WordsAsWritten(platform::WrittenArgumentText(parsed), parsed.command.arguments);
   zxtest::MemoryInput in("");
   zxtest::MemoryOutput console;
-  EXPECT_EQ(RunTamsel(parsed.command.arguments, in.get(), console.get()), TAMSEL_OK)
-      << console.Text();
-  platform::SetWrittenArguments(std::nullopt);
+  EXPECT_EQ(RunTamsel(words, in.get(), console.get()), TAMSEL_OK) << console.Text();
   EXPECT_EQ(zxtest::ReadFile("out.81").value_or("<none>"), frog);
   EXPECT_EQ(zxtest::ReadFile(name).value_or("<none>"), frog + "\x0B");
 }

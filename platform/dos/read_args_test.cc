@@ -407,26 +407,38 @@ TEST(ReadArgs, TheArgumentTextAsWrittenKeepsQuotedItemsValues) {
        platform::ERROR_REQUIRED_ARG_MISSING,
        {}},
       {"an unclosed quote is ignored", "\"P o", {"a.p", "o"}, 0, {"a.p", "o", "-", "-", "-"}},
+      {"the text splits as the shell split it: a quote inside a word is a byte",
+       "\"P\" a\"b",
+       {"P", "a\"b"},
+       0,
+       {"P", "a\"b", "-", "-", "-"}},
   };
   for (const Case& c : cases) {
-    platform::SetWrittenArguments(c.written);
-    const Parsed parsed = Parse(tmpl, c.words);
+    const std::vector<std::string> words =
+        c.written ? platform::WordsAsWritten(*c.written, c.words) : c.words;
+    const Parsed parsed = Parse(tmpl, words);
     EXPECT_EQ(parsed.error, c.error) << c.name;
     EXPECT_EQ(parsed.slots, c.slots) << c.name;
   }
-  platform::SetWrittenArguments(std::nullopt);
 }
 
-TEST(ReadArgs, TakeWrittenArgumentsReadsAndRemovesTheVariable) {
+TEST(ReadArgs, TakeArgumentWordsReadsAndRemovesTheVariable) {
+  char program[] = "tamsel";
+  char first[] = "81";
+  char second[] = "o";
+  char* argv[] = {program, first, second, nullptr};
   setenv(platform::PLATFORM_ARGUMENTS_VARIABLE, "\"81\" \"o\"", 1);
-  platform::TakeWrittenArguments();
+  const std::vector<std::string> written = platform::TakeArgumentWords(3, argv);
   EXPECT_EQ(std::getenv(platform::PLATFORM_ARGUMENTS_VARIABLE), nullptr);
-  EXPECT_EQ(Parse("INFILE/A,OUTFILE/A,P/S,81/S", {"81", "o"}).slots,
+  EXPECT_EQ(written, (std::vector<std::string>{"\"81\"", "\"o\""}));
+  EXPECT_EQ(Parse("INFILE/A,OUTFILE/A,P/S,81/S", written).slots,
             (std::vector<std::string>{"81", "o", "-", "-"}));
-  unsetenv(platform::PLATFORM_ARGUMENTS_VARIABLE);
-  platform::TakeWrittenArguments();
-  EXPECT_EQ(Parse("INFILE/A,OUTFILE/A,P/S,81/S", {"81", "o", "81"}).error,
-            platform::ERROR_TOO_MANY_ARGS);
+  // Without the variable: the argv words themselves.
+  EXPECT_EQ(platform::TakeArgumentWords(3, argv), (std::vector<std::string>{"81", "o"}));
+  // A text written for other words is dropped all the same.
+  setenv(platform::PLATFORM_ARGUMENTS_VARIABLE, "\"x\"", 1);
+  EXPECT_EQ(platform::TakeArgumentWords(3, argv), (std::vector<std::string>{"81", "o"}));
+  EXPECT_EQ(std::getenv(platform::PLATFORM_ARGUMENTS_VARIABLE), nullptr);
 }
 
 }  // namespace
