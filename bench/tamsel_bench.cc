@@ -1,92 +1,74 @@
-// Tamsel's conversions over in-memory data: .81 to .P with and without the
-// checksum, byte by byte and block-wise as the program runs it through the
-// platform's buffered byte operations; .P to .81 (the whole-file buffer
-// written less its trailer); and the checksum alone.
+// Tamsel's conversions over in-memory data: the copy loop (CopyBytes)
+// through its buffer as the run uses it where the kernel copy is refused,
+// with and without the checksum; the kernel-copy path's bookkeeping alone;
+// .P to .81's choice of the image (PImageSize, ConvertPTo81); and the
+// checksum alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <span>
 
 #include "bench/bench_data.h"
-#include "platform/dos/dos.h"
+#include "tamsel/copy.h"
 #include "tamsel/snapshot.h"
 
 namespace zxbench {
 namespace {
 
 constexpr std::size_t kImageSize = 16 << 20;
-// The block buffer of a file handle.
-constexpr std::size_t kWindow = platform::FILE_BUFFER_SIZE;
+// The run's copy buffer.
+constexpr std::size_t kBuffer = std::size_t{256} << 10;
 
-// A byte source over memory: Get() only.
-class ByteSource {
+// Copy ends over memory: reads from the image, writes into an output of
+// room enough; the kernel copy is refused, or (kernel) moves the bytes
+// itself.
+class MemoryEnds {
  public:
-  explicit ByteSource(const Bytes& bytes) : at_(bytes.data()), end_(at_ + bytes.size()) {}
-  int Get() { return at_ < end_ ? *at_++ : -1; }
-  bool Failed() const { return false; }
-
- protected:
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
-};
-
-// A byte sink into a buffer of room enough: Put() only.
-class ByteSink {
- public:
-  explicit ByteSink(std::uint8_t* out) : at_(out) {}
-  bool Put(std::uint8_t byte) {
-    *at_++ = byte;
+  MemoryEnds(const Bytes& in, std::uint8_t* out, bool kernel)
+      : at_(in.data()), end_(in.data() + in.size()), out_(out), kernel_(kernel) {}
+  std::int64_t KernelCopy(std::size_t n) {
+    if (!kernel_)
+      return -1;
+    const std::size_t count = std::min(n, static_cast<std::size_t>(end_ - at_));
+    std::memcpy(out_, at_, count);
+    at_ += count;
+    out_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+  std::int64_t Read(std::uint8_t* to, std::size_t n) {
+    const std::size_t count = std::min(n, static_cast<std::size_t>(end_ - at_));
+    std::memcpy(to, at_, count);
+    at_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+  bool Write(const std::uint8_t* from, std::size_t n) {
+    std::memcpy(out_, from, n);
+    out_ += n;
     return true;
   }
 
- protected:
-  std::uint8_t* at_;
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+  std::uint8_t* out_;
+  bool kernel_;
 };
 
-// The same, showing their bytes and room in windows of a block buffer's
-// size, so that the conversion moves whole blocks.
-class BlockSource : public ByteSource {
- public:
-  using ByteSource::ByteSource;
-  std::span<const std::uint8_t> Buffered() const {
-    const std::size_t in_window = kWindow - (reinterpret_cast<std::uintptr_t>(at_) % kWindow);
-    return {at_, std::min<std::size_t>(in_window, static_cast<std::size_t>(end_ - at_))};
-  }
-  void Skip(std::size_t count) { at_ += count; }
-};
-
-class BlockSink : public ByteSink {
- public:
-  using ByteSink::ByteSink;
-  std::span<std::uint8_t> Room() const {
-    return {at_, kWindow - (reinterpret_cast<std::uintptr_t>(at_) % kWindow)};
-  }
-  void Advance(std::size_t count) { at_ += count; }
-};
-
-template <typename Source, typename Sink>
-void Run81ToP(benchmark::State& state) {
+// Arguments: the checksum (0, 1) and the kernel copy (0 refused, 1 used).
+void BM_CopyBytes(benchmark::State& state) {
   const bool checksum = state.range(0) != 0;
+  const bool kernel = state.range(1) != 0;
   const Bytes image = RandomBytes(kImageSize);
-  Bytes p(image.size() + kWindow);
+  Bytes out(image.size());
+  Bytes buffer(kBuffer);
   for (auto _ : state) {
-    Source in(image);
-    Sink out(p.data());
-    benchmark::DoNotOptimize(Convert81ToP(in, out, checksum));
+    MemoryEnds ends(image, out.data(), kernel);
+    benchmark::DoNotOptimize(CopyBytes(ends, COPY_TO_END, checksum, buffer));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
-
-void BM_Convert81ToPBytes(benchmark::State& state) {
-  Run81ToP<ByteSource, ByteSink>(state);
-}
-BENCHMARK(BM_Convert81ToPBytes)->ArgName("checksum")->Arg(0)->Arg(1);
-
-void BM_Convert81ToPBlocks(benchmark::State& state) {
-  Run81ToP<BlockSource, BlockSink>(state);
-}
-BENCHMARK(BM_Convert81ToPBlocks)->ArgName("checksum")->Arg(0)->Arg(1);
+BENCHMARK(BM_CopyBytes)->ArgNames({"checksum", "kernel"})->Args({0, 0})->Args({1, 0})->Args({0, 1});
 
 // ConvertPTo81 itself only names the bytes to keep; the work is writing
 // them out, here a copy into the output buffer.
