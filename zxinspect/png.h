@@ -1,8 +1,4 @@
-// The screen as a picture: 256 x 192 pixels (32 x 24 character cells of
-// 8 x 8), each pixel drawn as a square of `scale` x `scale`, black ink on
-// white paper, every code in the suite's own ZX81 character set and the
-// inverse codes with ink and paper swapped. Written as a PNG file with
-// libpng: 8-bit greyscale.
+// Greyscale pictures written as PNG files with libpng (8 bits a pixel).
 #ifndef ZXINSPECT_PNG_H_
 #define ZXINSPECT_PNG_H_
 
@@ -11,19 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zxinspect/image.h"
-#include "zxinspect/screen.h"
-
 namespace zxinspect {
-
-inline constexpr int kScreenWidth = kScreenColumns * 8;
-inline constexpr int kScreenHeight = kScreenRows * 8;
-inline constexpr int kMinScale = 1;
-inline constexpr int kMaxScale = 16;
-
-// The pixels of the screen drawn at `scale`, row by row, one byte each:
-// 0 for ink, 255 for paper.
-std::vector<std::uint8_t> DrawScreen(Machine machine, const Screen& screen, int scale);
 
 // Writes greyscale `pixels` (`width` x `height`, one byte each) to `file`
 // as a PNG. False, with the reason in `error`, when libpng or the file

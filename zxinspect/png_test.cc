@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/test_files.h"
+#include "zxinspect/picture.h"
 
 namespace zxinspect {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/file_claims.h"
 #include "zxinspect/json_report.h"
+#include "zxinspect/picture.h"
 #include "zxinspect/png.h"
 #include "zxinspect/report.h"
 #include "zxinspect/text_report.h"
