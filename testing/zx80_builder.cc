@@ -18,7 +18,7 @@ const std::map<std::string, std::uint8_t>& TokenCodes() {
     // Codes 212 to 255; an empty name has no token.
     const char* names[] = {
         "\"\"",      "THEN",     "TO",  ";",     ",",    ")",     "(",     "NOT",  "-",
-        "+",         "*",        "/",   "AND",   "OR",   "**",    "=",     "<",    ">",
+        "+",         "*",        "/",   "AND",   "OR",   "**",    "=",     ">",    "<",
         "LIST",      "RETURN",   "CLS", "DIM",   "SAVE", "FOR",   "GO TO", "POKE", "INPUT",
         "RANDOMISE", "LET",      "",    "",      "NEXT", "PRINT", "",      "NEW",  "RUN",
         "STOP",      "CONTINUE", "IF",  "GOSUB", "LOAD", "CLEAR", "REM",   ""};

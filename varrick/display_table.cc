@@ -16,10 +16,11 @@ constexpr std::string_view kCharacters[] = {
 };
 static_assert(std::size(kCharacters) == 64);
 
-// Codes 212 to 255: operators and keywords. Blanks are part of the text.
+// Codes 212 to 255: operators and keywords (227 "=", 228 ">", 229 "<").
+// Blanks are part of the text.
 constexpr std::string_view kKeywords[] = {
     "\"\"",       " THEN ",    " TO ", ";",      ",",     ")",      "(",      " NOT ", "-",
-    "+",          "*",         "/",    " AND ",  " OR ",  "**",     "=",      "<",     ">",
+    "+",          "*",         "/",    " AND ",  " OR ",  "**",     "=",      ">",     "<",
     "LIST ",      "RETURN ",   "CLS ", "DIM ",   "SAVE ", "FOR ",   "GO TO ", "POKE ", "INPUT ",
     "RANDOMISE ", "LET ",      "?",    "?",      "NEXT ", "PRINT ", "?",      "NEW ",  "RUN ",
     "STOP ",      "CONTINUE ", "IF ",  "GOSUB ", "LOAD ", "CLEAR ", "REM ",   "?",
