@@ -3,19 +3,24 @@
 
 #include "bench/bench_data.h"
 #include "glimmet/listing.h"
+#include "listing/stdio_stream.h"
+#include "listing/streams.h"
 
 namespace zxbench {
 namespace {
 
 void BM_GlimmetListing(benchmark::State& state) {
   const Bytes program = FullZx81Program();
-  std::FILE* sink = OpenSink();
+  std::FILE* sink_file = OpenSink();
+  listing::StdioStream sink(sink_file);
   for (auto _ : state) {
-    std::FILE* in = OpenMemory(program);
-    ListGlimmetProgram(in, sink);
-    std::fclose(in);
+    listing::MemorySource source(program);
+    listing::ByteReader in(source);
+    listing::ListingOutput out(sink);
+    benchmark::DoNotOptimize(ListGlimmetProgram(in, out));
+    out.Flush();
   }
-  std::fclose(sink);
+  std::fclose(sink_file);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
 BENCHMARK(BM_GlimmetListing);

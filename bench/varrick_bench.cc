@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_data.h"
+#include "listing/stdio_stream.h"
+#include "listing/streams.h"
 #include "varrick/listing.h"
 
 namespace zxbench {
@@ -9,13 +11,16 @@ namespace {
 
 void BM_VarrickListing(benchmark::State& state) {
   const Bytes program = FullZx80Program();
-  std::FILE* sink = OpenSink();
+  std::FILE* sink_file = OpenSink();
+  listing::StdioStream sink(sink_file);
   for (auto _ : state) {
-    std::FILE* in = OpenMemory(program);
-    benchmark::DoNotOptimize(WriteZx80Listing(in, sink, "full80.o"));
-    std::fclose(in);
+    listing::MemorySource source(program);
+    listing::ByteReader in(source);
+    listing::ListingOutput out(sink);
+    benchmark::DoNotOptimize(WriteZx80Listing(in, out, "full80.o"));
+    out.Flush();
   }
-  std::fclose(sink);
+  std::fclose(sink_file);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
 BENCHMARK(BM_VarrickListing);

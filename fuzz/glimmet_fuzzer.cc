@@ -7,13 +7,17 @@
 
 #include "fuzz/fuzz_check.h"
 #include "glimmet/listing.h"
-#include "testing/test_files.h"
+#include "listing/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zxtest::MemoryInput in(zxfuzz::AsString(data, size));
-  zxtest::MemoryOutput out;
-  ListGlimmetProgram(in.get(), out.get());
-  const std::string text = out.Text();
+  listing::MemorySource source(std::span(data, size));
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  const listing::WalkResult result = ListGlimmetProgram(in, out);
+  FUZZ_CHECK(out.Flush());
+  const std::string& text = sink.text();
+  FUZZ_CHECK(result == listing::WalkResult::kDone || result == listing::WalkResult::kInputEnded);
 
   // Whole lines only, each made of a line number of at least four columns
   // and texts of the table: printable bytes (the pound sign 0xA3 included),

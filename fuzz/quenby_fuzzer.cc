@@ -7,7 +7,6 @@
 
 #include "fuzz/fuzz_check.h"
 #include "quenby/listing.h"
-#include "testing/test_files.h"
 #include "zx81/program.h"
 
 namespace {
@@ -19,10 +18,17 @@ constexpr std::string_view kEndMarker = "\n\n----- END OF LISTING -----\n";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zxtest::MemoryInput in(zxfuzz::AsString(data, size));
-  zxtest::MemoryOutput out;
-  const bool valid = WriteZx81Listing(in.get(), out.get(), "fuzz.p");
-  const std::string listing = out.Text();
+  listing::MemorySource source(std::span(data, size));
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  const listing::ListingOutcome outcome = WriteZx81Listing(in, out, "fuzz.p");
+  FUZZ_CHECK(out.Flush());
+  const std::string& listing = sink.text();
+  // Bytes in memory are never a read or write failure.
+  FUZZ_CHECK(outcome == listing::ListingOutcome::kListed ||
+             outcome == listing::ListingOutcome::kInvalid);
+  const bool valid = outcome == listing::ListingOutcome::kListed;
 
   // The verdict is the validity test of the block, and nothing else.
   const std::size_t block = size < ZX81_SYSVARS_SIZE ? size : ZX81_SYSVARS_SIZE;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "testing/test_files.h"
 #include "varrick/listing.h"
 #include "zx80/program.h"
 
@@ -19,10 +18,16 @@ constexpr std::string_view kEndMarker = "\n\n----- END OF LISTING -----\n";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zxtest::MemoryInput in(zxfuzz::AsString(data, size));
-  zxtest::MemoryOutput out;
-  const bool valid = WriteZx80Listing(in.get(), out.get(), "fuzz.o");
-  const std::string listing = out.Text();
+  listing::MemorySource source(std::span(data, size));
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  const listing::ListingOutcome outcome = WriteZx80Listing(in, out, "fuzz.o");
+  FUZZ_CHECK(out.Flush());
+  const std::string& listing = sink.text();
+  FUZZ_CHECK(outcome == listing::ListingOutcome::kListed ||
+             outcome == listing::ListingOutcome::kInvalid);
+  const bool valid = outcome == listing::ListingOutcome::kListed;
 
   const std::size_t block = size < ZX80_SYSVARS_SIZE ? size : ZX80_SYSVARS_SIZE;
   FUZZ_CHECK(valid == IsValidZx80Program(ReadZx80SystemVariables(data, block)));

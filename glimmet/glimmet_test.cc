@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "glimmet/glimmet_text.h"
 #include "glimmet/listing.h"
+#include "listing/stdio_stream.h"
+#include "listing/streams.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 #include "testing/zx81_builder.h"
 
@@ -32,10 +34,12 @@ struct Outcome {
 };
 
 Outcome Glimmet(const std::vector<std::string>& args) {
-  zxtest::MemoryOutput out;
-  zxtest::MemoryOutput err;
-  const int code = RunGlimmet(args, out.get(), err.get());
-  return {code, out.Text(), err.Text()};
+  listing::StringSink out;
+  listing::StringSink err;
+  listing::Console err_console(err, cli::Terminal::NotATerminal());
+  const int code = RunGlimmet(args, {.sink = out}, err_console);
+  err_console.Flush();
+  return {code, out.text(), err.text()};
 }
 
 Bytes Header(unsigned number, unsigned length) {
@@ -147,8 +151,11 @@ TEST(GlimmetText, EveryCode) {
   for (int code = 0; code < 256; ++code)
     body.push_back(static_cast<std::uint8_t>(code));
   body.push_back(118);
-  std::string text;
-  AppendGlimmetLine(1, body.data(), body.size(), text);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  PutGlimmetLine(1, body.data(), body.size(), GlimmetTexts::Plain(), out);
+  out.Flush();
+  const std::string& text = sink.text();
   const std::string plain = "$:?()><=+-*/;,.0123456789";
   EXPECT_EQ(text, "   1 REM  ##########\"\xA3" + plain + "ABCDEFGHIJKLMNOPQRSTUVWXYZ" +
                       "RNDINKEY$ PI" + std::string(72, '#') + "\"\xA3" + plain +
@@ -215,50 +222,125 @@ TEST_F(GlimmetRun, WriteFailureIsReported) {
   for (const Case& c : cases) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    zxtest::MemoryOutput err;
-    EXPECT_EQ(RunGlimmet(c.args, full, err.get()), c.code) << c.what;
-    EXPECT_EQ(err.Text(), c.err) << c.what;
+    listing::StdioStream full_stream(full);
+    listing::StringSink err;
+    listing::Console err_console(err, cli::Terminal::NotATerminal());
+    EXPECT_EQ(RunGlimmet(c.args, {.sink = full_stream}, err_console), c.code) << c.what;
+    err_console.Flush();
+    EXPECT_EQ(err.text(), c.err) << c.what;
     std::fclose(full);
   }
 }
 
-// The program itself, with its standard output on /dev/full.
+// The program itself, with its standard output on /dev/full and on a file.
 TEST_F(GlimmetRun, TheProgramReportsAFullStandardOutput) {
-  const std::string glimmet = std::string(ZX_BIN_DIR) + "/glimmet";
-  if (!zxtest::FileExists(glimmet) || !zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no " << glimmet << " or no /dev/full";
   const std::string good = dir.Write("good.p", zxtest::Zx81ProgramImage({{10, "{PRINT}A"}}));
-  const std::string err = dir.Path("err.txt");
   const std::string out = dir.Path("out.txt");
-  int status = std::system(("'" + glimmet + "' '" + good + "' >/dev/full 2>'" + err + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(zxtest::ReadFile(err), kWriteFailure);
+  zxtest::RunOptions full;
+  full.stdout_path = "/dev/full";
+  zxtest::Run run = zxtest::RunProgram("glimmet", {good}, full);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, kWriteFailure);
 
-  status = std::system(("'" + glimmet + "' '" + good + "' >'" + out + "' 2>'" + err + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  zxtest::RunOptions file;
+  file.stdout_path = out;
+  run = zxtest::RunProgram("glimmet", {good}, file);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(zxtest::ReadFile(out), "  10 PRINT A\n");
-  EXPECT_EQ(zxtest::ReadFile(err), "");
+  EXPECT_EQ(run.err, "");
 }
 
 // Every real program of the corpus goes through; under the sanitizer build
 // this also shows that no input reads or writes out of bounds.
 TEST_F(GlimmetRun, EveryCorpusProgramLists) {
-  const std::filesystem::path corpus = std::filesystem::path(ZX_CORPUS_DIR) / "zx81";
-  if (!std::filesystem::is_directory(corpus))
-    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
   int listed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file())
-      continue;
-    const Outcome run = Glimmet({entry.path().string()});
-    EXPECT_EQ(run.code, 0) << entry.path();
-    EXPECT_EQ(run.err, "") << entry.path();
-    EXPECT_TRUE(run.out.empty() || run.out.ends_with("\n")) << entry.path();
+  for (const std::string& file : zxtest::CorpusFiles("zx81")) {
+    const Outcome run = Glimmet({file});
+    EXPECT_EQ(run.code, 0) << file;
+    EXPECT_EQ(run.err, "") << file;
+    EXPECT_TRUE(run.out.empty() || run.out.ends_with("\n")) << file;
     ++listed;
   }
   EXPECT_GT(listed, 0);
+}
+
+// A lone --help, -h or --version is answered on standard output, return
+// code 0; any other argument list is as before.
+TEST(GlimmetProgram, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, kUsage, ""},
+      {{"-h"}, 0, kUsage, ""},
+      {{"--version"}, 0, "Glimmet 1.0, zxtools 1.0.0\n", ""},
+      {{"--version", "x"}, 1, kUsage, ""},
+      {{"-v"}, 1, "", "Error: couldn't open file '-v'\n"},
+  };
+  for (const Case& c : cases) {
+    const zxtest::Run run = zxtest::RunProgram("glimmet", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+  }
+}
+
+// On a UTF-8 terminal the listing is UTF-8: the pound sign as two bytes,
+// the twenty block graphics as their Unicode characters (the inverse space
+// and codes without a character stay "#"). On any other terminal, and in a
+// file or pipe, the bytes are the plain listing's.
+TEST_F(GlimmetRun, TheListingOnATerminal) {
+  const std::string in = dir.Write(
+      "graphics.p",
+      zxtest::Zx81ProgramImage({{10, "{PRINT}\"#(1)#(2)#(3)#(4)#(5)#(6)#(7)#(8)#(9)#(10)\""},
+                                {20,
+                                 "{PRINT}\"#(129)#(130)#(131)#(132)#(133)#(134)#(135)#(136)#(137)"
+                                 "#(138)\""},
+                                {30, "{PRINT}\"#(12)#(140)#(128)%A#(67)\""}}));
+  const std::string plain =
+      "  10 PRINT \"##########\"\n"
+      "  20 PRINT \"##########\"\n"
+      "  30 PRINT \"\xA3\xA3#a#\"\n";
+  const std::string utf8 =
+      "  10 PRINT \"\u2598\u259D\u2580\u2596\u258C\u259E\u259B\u2592\U0001FB8F\U0001FB8E\"\n"
+      "  20 PRINT \"\u259F\u2599\u2584\u259C\u2590\u259A\u2597\U0001FB90\U0001FB91\U0001FB92\"\n"
+      "  30 PRINT \"\u00A3\u00A3#a#\"\n";
+  struct Case {
+    std::vector<std::string> env;
+    bool terminal;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"LC_ALL", "LC_CTYPE", "LANG=en_US.UTF-8"}, true, utf8},
+      {{"LC_ALL=C", "LANG=en_US.UTF-8"}, true, plain},
+      {{"LC_ALL=en_US.UTF-8"}, false, plain},
+  };
+  for (const Case& c : cases) {
+    zxtest::RunOptions options;
+    options.terminal = c.terminal;
+    options.env = c.env;
+    const zxtest::Run run = zxtest::RunProgram("glimmet", {in}, options);
+    EXPECT_EQ(run.code, 0) << c.env.front();
+    EXPECT_EQ(run.out, c.out) << c.env.front();
+  }
+}
+
+// A name in a message on a terminal: control characters as '?'.
+TEST_F(GlimmetRun, NamesInMessagesOnATerminal) {
+  const std::string name = dir.Path("x\x1B[2J\x07.p");
+  zxtest::RunOptions options;
+  options.terminal = true;
+  options.env = {"LC_ALL", "LC_CTYPE", "LANG=en_US.UTF-8"};
+  zxtest::Run run = zxtest::RunProgram("glimmet", {name}, options);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "Error: couldn't open file '" + dir.Path("x?[2J?.p") + "'\n");
+  // Not on a terminal: the name as given.
+  run = zxtest::RunProgram("glimmet", {name});
+  EXPECT_EQ(run.err, "Error: couldn't open file '" + name + "'\n");
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "glimmet/glimmet_text.h"
 
+#include <cstring>
+
+#include "cli/cli.h"
+#include "zx81/characters.h"
+
 // clang-format off
 extern const char GlimmetText[256][GLIMMET_TEXT_FIELD_SIZE] = {
     /*   0 */ " ", "#", "#", "#", "#", "#", "#", "#",
@@ -36,3 +41,32 @@ extern const char GlimmetText[256][GLIMMET_TEXT_FIELD_SIZE] = {
     /* 248 */ " SAVE ", " RAND ", " IF ", " CLS", " UNPLOT ", " CLEAR", " RETURN", " COPY",
 };
 // clang-format on
+
+GlimmetTexts::GlimmetTexts(bool utf8) {
+  if (!utf8) {
+    for (int code = 0; code < 256; ++code)
+      texts_[code] = std::string_view(GlimmetText[code], std::strlen(GlimmetText[code]));
+    return;
+  }
+  std::array<std::size_t, 257> starts{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    starts[code] = storage_.size();
+    storage_ +=
+        IsZx81Graphic(c) ? std::string(Zx81CharacterUtf8(c)) : cli::Latin1ToUtf8(GlimmetText[code]);
+  }
+  starts[256] = storage_.size();
+  const std::string_view all = storage_;
+  for (int code = 0; code < 256; ++code)
+    texts_[code] = all.substr(starts[code], starts[code + 1] - starts[code]);
+}
+
+const GlimmetTexts& GlimmetTexts::Plain() {
+  static const GlimmetTexts plain(false);
+  return plain;
+}
+
+const GlimmetTexts& GlimmetTexts::Utf8() {
+  static const GlimmetTexts utf8(true);
+  return utf8;
+}

@@ -1,95 +1,55 @@
 #include "glimmet/listing.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cstring>
-#include <string_view>
+#include <optional>
 
-#include "glimmet/glimmet_text.h"
-#include "platform/stdio_files.h"
+#include "listing/files.h"
+#include "listing/stdio_stream.h"
+#include "platform/file_claims.h"
 #include "zx81/program.h"
 
-namespace {
-
-// The usage text: five lines, each written with its line feed.
-constexpr std::string_view kUsage =
+extern const std::string_view GLIMMET_USAGE =
     "Glimmet by Brisbeck for Yarrowmint\n"
     "Lists ZX81 .P files to stdout.\n"
     "Usage:  glimmet infile.p >outfile.txt\n"
     "Lowercase is used for inverse video. Graphics and unused chars\n"
     "give a hash (#) character.\n";
-constexpr std::string_view kOpenFailure1 = "Error: couldn't open file '";
-constexpr std::string_view kOpenFailure2 = "'\n";
+
+namespace {
+
+using listing::WalkResult;
+
+constexpr std::string_view kFileFailureEnd = "'\n";
+constexpr std::string_view kOpenFailure = "Error: couldn't open file '";
+constexpr std::string_view kReadFailure = "Error: couldn't read file '";
 constexpr std::string_view kWriteFailure = "Error: couldn't write to standard output\n";
 
-// Size of the input stream's buffer.
-constexpr std::size_t kInputBufferSize = 1 << 16;
-
-// Lengths of the entries of the text table.
-const std::array<std::uint8_t, 256>& TextLengths() {
-  static const std::array<std::uint8_t, 256> lengths = [] {
-    std::array<std::uint8_t, 256> l{};
-    for (int code = 0; code < 256; ++code)
-      l[code] = static_cast<std::uint8_t>(std::strlen(GlimmetText[code]));
-    return l;
-  }();
-  return lengths;
-}
-
-void Write(std::FILE* stream, std::string_view text) {
-  fwrite_unlocked(text.data(), 1, text.size(), stream);
-}
-
-// The "%4d" form of a line number: right aligned in four columns, wider
-// numbers in full.
-void AppendLineNumber(unsigned number, std::string& text) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  for (int pad = n; pad < 4; ++pad)
-    text.push_back(' ');
-  while (n > 0)
-    text.push_back(digits[--n]);
-}
-
-// True when `in` and `out` are the same regular file (a stream in memory
-// has no file and is never the same).
-bool IsSameFile(std::FILE* in, std::FILE* out) {
-  const int in_fd = fileno(in);
-  const int out_fd = fileno(out);
-  struct stat in_st;
-  struct stat out_st;
-  // One descriptor for both: standard output was closed and the input took
-  // its number; writes to it fail, and are reported as write failures.
-  if (in_fd < 0 || out_fd < 0 || in_fd == out_fd || fstat(in_fd, &in_st) != 0 ||
-      fstat(out_fd, &out_st) != 0)
-    return false;
-  return S_ISREG(in_st.st_mode) && in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino;
-}
-
-// Flushes `out`; a failed write turns the return code into a failure with its
-// text on `err`.
-int Finish(std::FILE* out, std::FILE* err, int code) {
-  const bool flush_failed = std::fflush(out) != 0;
-  if (flush_failed || std::ferror(out) != 0) {
-    Write(err, kWriteFailure);
-    std::fflush(err);
+// Hands the listing to standard output; a failed write turns the return
+// code into a failure with its text on `err`.
+int Finish(listing::ListingOutput& out, listing::Console& err, int code) {
+  if (!out.Flush()) {
+    err.Text(kWriteFailure);
+    err.Flush();
     return GLIMMET_FAILURE;
   }
   return code;
 }
 
+// A failure text that names the input.
+int FileFailure(listing::Console& err, std::string_view text, std::string_view name) {
+  err.Text(text);
+  err.Name(name);
+  err.Text(kFileFailureEnd);
+  err.Flush();
+  return GLIMMET_FAILURE;
+}
+
 }  // namespace
 
-void AppendGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t length,
-                       std::string& text) {
-  AppendLineNumber(number, text);
+void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t length,
+                    const GlimmetTexts& texts, listing::ListingOutput& out) {
+  out.PutDecimal(number, 4);
   if (length >= 2) {
-    const std::array<std::uint8_t, 256>& lengths = TextLengths();
     const std::size_t end = length - 1;
     const bool rem_line = body[0] == ZX81_REM;
     std::size_t i = 0;
@@ -99,66 +59,73 @@ void AppendGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t le
         i += 1 + ZX81_NUMBER_LENGTH;
         continue;
       }
-      text.append(GlimmetText[code], lengths[code]);
+      out.Put(texts[code]);
       ++i;
     }
   }
-  text.push_back('\n');
+  out.Put('\n');
 }
 
-void ListGlimmetProgram(std::FILE* in, std::FILE* out) {
+WalkResult ListGlimmetProgram(listing::ByteReader& in, listing::ListingOutput& out,
+                              const GlimmetTexts& texts) {
   std::uint8_t block[ZX81_SYSVARS_SIZE] = {};
-  const std::size_t got = fread_unlocked(block, 1, sizeof block, in);
+  const std::size_t got = in.Read(block, sizeof block);
+  if (got < sizeof block && in.failed())
+    return WalkResult::kReadFailed;
   const Zx81SystemVariables vars = ReadZx81SystemVariables(block, got);
   long remaining = static_cast<long>(vars.D_FILE) - ZX81_PROG_START;
 
-  std::vector<std::uint8_t> buffer(GLIMMET_LINE_BUFFER_SIZE);
-  std::string text;
+  std::array<std::uint8_t, GLIMMET_LINE_BUFFER_SIZE> body;
   for (;;) {
     std::uint8_t header_bytes[ZX81_LINE_HEADER_SIZE];
-    if (fread_unlocked(header_bytes, 1, sizeof header_bytes, in) != sizeof header_bytes)
-      return;
+    if (!in.ReadWhole(header_bytes, sizeof header_bytes))
+      return in.Stopped();
     const Zx81LineHeader header = ReadZx81LineHeader(header_bytes);
     remaining -= static_cast<long>(ZX81_LINE_HEADER_SIZE);
-    if (header.length > GLIMMET_LINE_BUFFER_SIZE)
-      return;
-    if (header.length > 0) {
-      if (fread_unlocked(buffer.data(), 1, header.length, in) != header.length)
-        return;
-      remaining -= header.length;
-    }
+    if (header.length > body.size())
+      return WalkResult::kDone;
+    if (!in.ReadWhole(body.data(), header.length))
+      return in.Stopped();
+    remaining -= header.length;
     if (remaining < 0)
-      return;
-    text.clear();
-    AppendGlimmetLine(header.number, buffer.data(), header.length, text);
-    Write(out, text);
-    if (ferror_unlocked(out) != 0)
-      return;
+      return WalkResult::kDone;
+    PutGlimmetLine(header.number, body.data(), header.length, texts, out);
+    if (out.failed())
+      return WalkResult::kWriteFailed;
   }
 }
 
-int RunGlimmet(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunGlimmet(const std::vector<std::string>& args, const GlimmetOutput& out,
+               listing::Console& err) {
+  listing::ListingOutput listing(out.sink);
   if (args.size() != 1) {
-    Write(out, kUsage);
-    return Finish(out, err, GLIMMET_FAILURE);
+    listing.Put(GLIMMET_USAGE);
+    return Finish(listing, err, GLIMMET_FAILURE);
   }
   const std::string& name = args[0];
-  std::FILE* in = platform::OpenFile(name, "rb");
-  if (in != nullptr && IsSameFile(in, out)) {
-    // Standard output appends to the input itself ("glimmet a.p >>a.p"):
-    // listing it would change the input, so it counts as not opened.
-    platform::CloseFile(in);
-    in = nullptr;
+  // Standard output is claimed for writing before the input is opened: an
+  // input that is the very file it writes to ("glimmet a.p >>a.p") then
+  // conflicts with that claim and counts as not opened, so the input is
+  // never changed.
+  std::optional<platform::FileClaim> out_claim;
+  if (out.descriptor >= 0)
+    out_claim = platform::ClaimDescriptor(out.descriptor, platform::ClaimAccess::kWrite);
+  listing::OpenedFile input(name, "rb");
+  std::optional<platform::FileClaim> in_claim;
+  if (input)
+    in_claim = platform::ClaimDescriptor(fileno(input.get()), platform::ClaimAccess::kRead);
+  if (!input || !in_claim)
+    return FileFailure(err, kOpenFailure, name);
+
+  listing::StdioStream stream(input.get());
+  listing::ByteReader in(stream);
+  const GlimmetTexts& texts = out.terminal.utf8() ? GlimmetTexts::Utf8() : GlimmetTexts::Plain();
+  const WalkResult result = ListGlimmetProgram(in, listing, texts);
+  input.Close();
+  if (result == WalkResult::kReadFailed) {
+    const int code = Finish(listing, err, GLIMMET_FAILURE);
+    FileFailure(err, kReadFailure, name);
+    return code;
   }
-  if (in == nullptr) {
-    Write(err, kOpenFailure1);
-    Write(err, name);
-    Write(err, kOpenFailure2);
-    std::fflush(err);
-    return GLIMMET_FAILURE;
-  }
-  std::setvbuf(in, nullptr, _IOFBF, kInputBufferSize);
-  ListGlimmetProgram(in, out);
-  platform::CloseFile(in);
-  return Finish(out, err, GLIMMET_OK);
+  return Finish(listing, err, GLIMMET_OK);
 }

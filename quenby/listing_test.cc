@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "listing/streams.h"
+#include "listing/test_sources.h"
 #include "testing/examples.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 #include "testing/zx81_builder.h"
 
@@ -52,18 +54,23 @@ struct Outcome {
 };
 
 Outcome Quenby(const std::vector<std::string>& args) {
-  std::ostringstream console;
+  listing::StringSink sink;
+  listing::Console console(sink, cli::Terminal::NotATerminal());
   const int code = RunQuenby(args, console);
-  return {code, console.str()};
+  console.Flush();
+  return {code, sink.text()};
 }
 
 // The text the walk writes for a program area (the bytes after the system
 // variables) and a D_FILE.
 std::string Walk(const Bytes& area, unsigned d_file) {
-  zxtest::MemoryInput in(area);
-  zxtest::MemoryOutput out;
-  WalkZx81Program(in.get(), out.get(), static_cast<std::uint16_t>(d_file));
-  return out.Text();
+  listing::MemorySource source(area);
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  WalkZx81Program(in, out, static_cast<std::uint16_t>(d_file));
+  out.Flush();
+  return sink.text();
 }
 
 Bytes Header(unsigned number, unsigned length) {
@@ -125,6 +132,41 @@ TEST(WalkZx81Program, Lines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Walk(c.area, c.d_file), c.text) << c.what;
+  }
+}
+
+// A read error stops the listing where it happens: the outcome says so, the
+// file keeps what was written before it and gets no end marker. An error
+// past the last byte the walk needs is never seen.
+TEST(WriteZx81Listing, AReadErrorPartWay) {
+  const Bytes image = zxtest::Zx81ProgramImage({{10, "{PRINT}A"}});  // D_FILE = 16516
+  const std::string hint = "\n\nView this output with Spectrum.font if possible!";
+  struct Case {
+    std::size_t fail_at;
+    listing::ListingOutcome outcome;
+    std::string ends_with;
+  };
+  const Case cases[] = {
+      {0, listing::ListingOutcome::kReadFailed, hint},
+      {115, listing::ListingOutcome::kReadFailed, hint},
+      {116, listing::ListingOutcome::kReadFailed, kListingMarker},
+      {118, listing::ListingOutcome::kReadFailed, kListingMarker},
+      {122, listing::ListingOutcome::kReadFailed, "\n  10 PRINT A"},
+      // The header after the end code is read before the walk sees D_FILE.
+      {125, listing::ListingOutcome::kReadFailed, "\n  10 PRINT A"},
+      {127, listing::ListingOutcome::kListed, "\n  10 PRINT A" + kEndMarker},
+  };
+  const auto list = [](listing::ByteReader& in, listing::ListingOutput& out) {
+    return WriteZx81Listing(in, out, "in.p");
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+      std::string text;
+      EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, chunk, text), c.outcome)
+          << c.fail_at;
+      EXPECT_TRUE(text.ends_with(c.ends_with)) << c.fail_at << ": " << text;
+      EXPECT_TRUE(text.starts_with("\nQuenby 2.2 by Ardley\n")) << c.fail_at;
+    }
   }
 }
 
@@ -281,23 +323,77 @@ TEST_F(QuenbyRun, TheBundledExample) {
 // Every real program of the corpus lists to its end marker; under the
 // sanitizer build this also shows that no input reads out of bounds.
 TEST_F(QuenbyRun, EveryCorpusProgramLists) {
-  const std::filesystem::path corpus = std::filesystem::path(ZX_CORPUS_DIR) / "zx81";
-  if (!std::filesystem::is_directory(corpus))
-    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
   int listed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file())
-      continue;
+  for (const std::string& file : zxtest::CorpusFiles("zx81")) {
     const std::string out = dir.Path("listing.txt");
-    const Outcome run = Quenby({entry.path().string(), out});
+    const Outcome run = Quenby({file, out});
     const auto text = zxtest::ReadFile(out);
-    ASSERT_TRUE(text) << entry.path();
-    EXPECT_TRUE(text->ends_with(kEndMarker)) << entry.path();
-    EXPECT_TRUE(run.code == 0 || text->find("not a valid ZX81") != std::string::npos)
-        << entry.path();
+    ASSERT_TRUE(text) << file;
+    EXPECT_TRUE(text->ends_with(kEndMarker)) << file;
+    EXPECT_TRUE(run.code == 0 || text->find("not a valid ZX81") != std::string::npos) << file;
     ++listed;
   }
   EXPECT_GT(listed, 0);
+}
+
+// A lone --help, -h or --version is answered on standard output, return
+// code 0; with anything beside it the word is a file name as before.
+TEST(QuenbyProgram, HelpAndVersion) {
+  const std::string help =
+      "Usage: quenby filename.P filename.OUT\n"
+      "Lists the ZX81 program file filename.P into the text file filename.OUT:\n"
+      "its system variables and every BASIC line, keywords spelled out.\n"
+      "View the listing with: multiview filename.OUT FONTNAME Spectrum FONTSIZE 8\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, help},
+      {{"-h"}, 0, help},
+      {{"--version"}, 0, "Quenby 2.2 (11.03.99), zxtools 1.0.0\n"},
+      {{"--version", "--help"}, 1, kBanners + "\n\n   Cannot open --version" + kFailureEnding},
+      {{"--HELP"},
+       1,
+       kBanners + "\n\n   USAGE:\n\n   Quenby filename.P filename.OUT" + kFailureEnding},
+  };
+  for (const Case& c : cases) {
+    const zxtest::Run run = zxtest::RunProgram("quenby", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "") << c.args[0];
+  }
+}
+
+// Standard output closed at the start: the console text goes nowhere, the
+// listing file is written all the same and never receives console text.
+TEST_F(QuenbyRun, ClosedStandardOutput) {
+  const std::string in = dir.Write("frog.p", zxtest::FrogProgram());
+  const std::string out = dir.Path("frog.txt");
+  zxtest::RunOptions closed;
+  closed.close_stdout = true;
+  const zxtest::Run run = zxtest::RunProgram("quenby", {in, out}, closed);
+  EXPECT_EQ(run.code, 0);
+  const auto listing = zxtest::ReadFile(out);
+  ASSERT_TRUE(listing);
+  EXPECT_TRUE(listing->starts_with("\nQuenby 2.2 by Ardley\n\xA9 1999 Ardley\n"));
+  EXPECT_TRUE(listing->ends_with(kEndMarker));
+  EXPECT_EQ(listing->find("READY"), std::string::npos);
+}
+
+// An input whose reads fail: "Cannot read" and the failure ending.
+TEST_F(QuenbyRun, AnInputThatCannotBeRead) {
+  const std::string out = dir.Path("mem.txt");
+  const Outcome run = Quenby({"/proc/self/mem", out});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot read /proc/self/mem" + kFailureEnding);
+  EXPECT_EQ(zxtest::ReadFile(out),
+            "\nQuenby 2.2 by Ardley\n\xA9 1999 Ardley\nemail: ardley@example.org"
+            "\nHeavily based on the original\nprogram by Velloran 1992"
+            "\n\nView this output with Spectrum.font if possible!");
 }
 
 }  // namespace

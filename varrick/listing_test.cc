@@ -1,16 +1,19 @@
 #include "varrick/listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "listing/streams.h"
+#include "listing/test_sources.h"
 #include "testing/examples.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 #include "testing/zx80_builder.h"
 
@@ -64,23 +67,28 @@ struct Outcome {
 };
 
 Outcome Varrick(const std::vector<std::string>& args) {
-  std::ostringstream console;
+  listing::StringSink sink;
+  listing::Console console(sink, cli::Terminal::NotATerminal());
   const int code = RunVarrick(args, console);
-  return {code, console.str()};
+  console.Flush();
+  return {code, sink.text()};
 }
 
 // The text the walk writes for a program area (the bytes after the system
 // variables), a VARS and a D_FILE.
 std::string Walk(const Bytes& area, unsigned vars, unsigned d_file) {
-  zxtest::MemoryInput in(area);
-  zxtest::MemoryOutput out;
+  listing::MemorySource source(area);
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
   Zx80SystemVariables v;
   v.VARS = static_cast<std::uint16_t>(vars);
   v.E_LINE = v.VARS;
   v.D_FILE = static_cast<std::uint16_t>(d_file);
   v.DF_EA = v.DF_END = v.D_FILE;
-  WalkZx80Program(in.get(), out.get(), v);
-  return out.Text();
+  WalkZx80Program(in, out, v);
+  out.Flush();
+  return sink.text();
 }
 
 TEST(WalkZx80Program, TheExampleOfTheRun) {
@@ -146,6 +154,40 @@ TEST(WalkZx80Program, Lines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Walk(c.area, c.vars, c.d_file), c.text) << c.what;
+  }
+}
+
+// A read error stops the listing where it happens: the outcome says so, the
+// file keeps what was written before it and gets no end marker. An error
+// past the last byte the walk needs is never seen.
+TEST(WriteZx80Listing, AReadErrorPartWay) {
+  // 40 bytes of variables, line 10 PRINT A (0 10 244 38 118) and 0x80;
+  // VARS = 16429, so the walk stops before the end code at offset 44.
+  const Bytes image = zxtest::Zx80ProgramImage({{10, "{PRINT}A"}});
+  struct Case {
+    std::size_t fail_at;
+    listing::ListingOutcome outcome;
+    std::string ends_with;
+  };
+  const Case cases[] = {
+      {0, listing::ListingOutcome::kReadFailed, kBanners},
+      {39, listing::ListingOutcome::kReadFailed, kBanners},
+      {40, listing::ListingOutcome::kReadFailed, kListingMarker},
+      {41, listing::ListingOutcome::kReadFailed, kListingMarker},
+      {43, listing::ListingOutcome::kReadFailed, "\n  10 PRINT "},
+      {44, listing::ListingOutcome::kListed, "\n  10 PRINT A" + kEndMarker},
+  };
+  const auto list = [](listing::ByteReader& in, listing::ListingOutput& out) {
+    return WriteZx80Listing(in, out, "in.o");
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+      std::string text;
+      EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, chunk, text), c.outcome)
+          << c.fail_at;
+      EXPECT_TRUE(text.ends_with(c.ends_with)) << c.fail_at << ": " << text;
+      EXPECT_TRUE(text.starts_with(kBanners)) << c.fail_at;
+    }
   }
 }
 
@@ -352,34 +394,24 @@ TEST_F(VarrickRun, TheBundledExample) {
                        kEndMarker);
 }
 
-// The program itself: its return codes and console reach the shell.
+// The program itself: its return codes and console reach the caller.
 TEST_F(VarrickRun, TheProgram) {
-  const std::string program = std::string(ZX_BIN_DIR) + "/varrick";
   const std::string in = dir.Write("frog.o", zxtest::FrogZx80Program());
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     int code;
     std::string console;
   };
   const Case cases[] = {
-      {"", 1, kBanners + "\n\nUSAGE:\n\nVarrick filename.p filename.txt" + kFailureEnding},
-      {"'" + in + "' '" + dir.Path("frog.txt") + "'", 0, kBanners + kReady},
+      {{}, 1, kBanners + "\n\nUSAGE:\n\nVarrick filename.p filename.txt" + kFailureEnding},
+      {{in, dir.Path("frog.txt")}, 0, kBanners + kReady},
   };
   for (const Case& c : cases) {
-    const std::string command = "'" + program + "' " + c.args;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string console;
-    char buffer[256];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      console.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-    EXPECT_EQ(console, c.console) << c.args;
+    const zxtest::Run run = zxtest::RunProgram("varrick", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args.size();
+    EXPECT_EQ(run.out, c.console) << c.args.size();
   }
-  const auto binary = zxtest::ReadFile(program);
+  const auto binary = zxtest::ReadFile(zxtest::ProgramPath("varrick"));
   ASSERT_TRUE(binary);
   EXPECT_NE(binary->find("$VER: Varrick 1.3 (23.08.2001)"), std::string::npos);
 }
@@ -387,70 +419,176 @@ TEST_F(VarrickRun, TheProgram) {
 // Every real program of the corpus lists to its end marker; under the
 // sanitizer build this also shows that no input reads out of bounds.
 TEST_F(VarrickRun, EveryCorpusProgramLists) {
-  const std::filesystem::path corpus = std::filesystem::path(ZX_CORPUS_DIR) / "zx80";
-  if (!std::filesystem::is_directory(corpus))
-    GTEST_SKIP() << "no corpus at " << corpus;
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
   int listed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file())
-      continue;
+  for (const std::string& file : zxtest::CorpusFiles("zx80")) {
     const std::string out = dir.Path("listing.txt");
-    const Outcome run = Varrick({entry.path().string(), out});
+    const Outcome run = Varrick({file, out});
     const auto text = zxtest::ReadFile(out);
-    ASSERT_TRUE(text) << entry.path();
-    EXPECT_TRUE(text->starts_with(kBanners + "\n\nFILE: " + entry.path().string() +
+    ASSERT_TRUE(text) << file;
+    EXPECT_TRUE(text->starts_with(kBanners + "\n\nFILE: " + file +
                                   "\n\n----- SYSTEM VARIABLES -----\n\nFRAMES: 16414"))
-        << entry.path();
-    EXPECT_TRUE(text->ends_with(kEndMarker)) << entry.path();
+        << file;
+    EXPECT_TRUE(text->ends_with(kEndMarker)) << file;
     if (run.code == 0)
-      EXPECT_EQ(run.console, kBanners + kReady) << entry.path();
+      EXPECT_EQ(run.console, kBanners + kReady) << file;
     else
-      EXPECT_EQ(run.console, kBanners + kInvalidOnConsole + kFailureEnding) << entry.path();
+      EXPECT_EQ(run.console, kBanners + kInvalidOnConsole + kFailureEnding) << file;
     ++listed;
   }
   EXPECT_GT(listed, 0);
 }
 
-// The line numbers a listing starts its lines with.
-std::vector<std::string> LineNumbers(const std::string& text, std::size_t from) {
-  std::vector<std::string> numbers;
-  std::istringstream lines(text.substr(from));
+// The lines of a listing that start with a line number: the number, and
+// the rest of the line.
+std::vector<std::pair<std::string, std::string>> NumberedLines(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> numbered;
+  std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     const auto start = line.find_first_not_of(' ');
     const auto end = line.find_first_not_of("0123456789", start);
     if (start == std::string::npos || end == start || end == std::string::npos)
       continue;
-    numbers.push_back(line.substr(start, end - start));
+    numbered.emplace_back(line.substr(start, end - start), line.substr(end));
   }
+  return numbered;
+}
+
+// The line numbers a listing starts its lines with.
+std::vector<std::string> LineNumbers(const std::string& text) {
+  std::vector<std::string> numbers;
+  for (const auto& [number, rest] : NumberedLines(text))
+    numbers.push_back(number);
   return numbers;
 }
 
-// The corpus pairs real ZX80 programs with listings made elsewhere: the
-// walk finds the same lines.
+// The corpus pairs real ZX80 programs with listings made elsewhere. The
+// text between the listing marker and the end marker of varrick's listing
+// of `program`, and the listing beside it (`program` with the ending .b80);
+// false when `program` has no listing beside it.
+bool ListPair(const zxtest::TempDir& dir, const std::string& program, std::string& walked,
+              std::string& other) {
+  std::filesystem::path listing_path = program;
+  listing_path.replace_extension(".b80");
+  const auto listing = zxtest::ReadFile(listing_path.string());
+  if (!listing)
+    return false;
+  other = *listing;
+  const std::string out = dir.Path("pair.txt");
+  EXPECT_EQ(Varrick({program, out}).code, 0) << program;
+  const std::string text = zxtest::ReadFile(out).value_or("");
+  const std::size_t body = text.find(kListingMarker);
+  if (body == std::string::npos || !text.ends_with(kEndMarker)) {
+    ADD_FAILURE() << program << " has no whole listing";
+    return false;
+  }
+  const std::size_t from = body + kListingMarker.size();
+  walked = text.substr(from, text.size() - from - kEndMarker.size());
+  return true;
+}
+
+// The ZX80 programs of the corpus pairs.
+std::vector<std::string> Zx80Pairs() {
+  std::vector<std::string> programs;
+  for (const std::string& file : zxtest::CorpusFiles("pairs")) {
+    if (std::filesystem::path(file).extension() == ".o")
+      programs.push_back(file);
+  }
+  return programs;
+}
+
+// The walk finds the same lines as the listing made elsewhere.
 TEST_F(VarrickRun, CorpusPairsListTheSameLines) {
-  const std::filesystem::path pairs = std::filesystem::path(ZX_CORPUS_DIR) / "pairs";
-  if (!std::filesystem::is_directory(pairs))
-    GTEST_SKIP() << "no corpus at " << pairs;
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
   int compared = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(pairs)) {
-    if (entry.path().extension() != ".o")
+  for (const std::string& program : Zx80Pairs()) {
+    std::string walked, other;
+    if (!ListPair(dir, program, walked, other))
       continue;
-    auto listing_path = entry.path();
-    listing_path.replace_extension(".b80");
-    const auto listing = zxtest::ReadFile(listing_path.string());
-    if (!listing)
-      continue;
-    const std::string out = dir.Path("pair.txt");
-    ASSERT_EQ(Varrick({entry.path().string(), out}).code, 0) << entry.path();
-    const auto text = zxtest::ReadFile(out);
-    ASSERT_TRUE(text);
-    const std::size_t body = text->find(kListingMarker) + kListingMarker.size();
-    std::string walked = text->substr(body, text->size() - body - kEndMarker.size());
-    EXPECT_EQ(LineNumbers(walked, 0), LineNumbers(*listing, 0)) << entry.path();
+    EXPECT_EQ(LineNumbers(walked), LineNumbers(other)) << program;
     ++compared;
   }
   EXPECT_GT(compared, 0);
+}
+
+// The comparison operators of each line that is not a REM line, in order
+// ("<>" for a line holding "IF A<B OR C>D"), by line number. REM lines are
+// left out: their bodies are raw bytes, which the two listings write
+// differently.
+std::map<std::string, std::string> OperatorsByLine(const std::string& text) {
+  std::map<std::string, std::string> operators;
+  for (const auto& [number, rest] : NumberedLines(text)) {
+    const auto body = rest.find_first_not_of(' ');
+    if (body != std::string::npos && rest.compare(body, 3, "REM") == 0)
+      continue;
+    std::string found;
+    for (const char c : rest) {
+      if (c == '<' || c == '>')
+        found += c;
+    }
+    operators[number] = found;
+  }
+  return operators;
+}
+
+// Every line of every ZX80 pair writes the same comparison operators as the
+// listing made elsewhere: code 228 is ">" and 229 is "<" (IF M<3 in
+// zeller.o, the date check of a calendar).
+TEST_F(VarrickRun, CorpusPairsListTheSameOperators) {
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
+  int with_operators = 0;
+  for (const std::string& program : Zx80Pairs()) {
+    std::string walked, other;
+    if (!ListPair(dir, program, walked, other))
+      continue;
+    const auto ours = OperatorsByLine(walked);
+    const auto theirs = OperatorsByLine(other);
+    EXPECT_EQ(ours, theirs) << program;
+    for (const auto& [number, found] : theirs)
+      with_operators += !found.empty();
+  }
+  // Three lines of the pairs compare: two in one program, one in zeller.o.
+  EXPECT_GE(with_operators, 3);
+}
+
+// A lone --help, -h or --version is answered on standard output, return
+// code 0; with anything beside it the word is a file name as before.
+TEST(VarrickProgram, HelpAndVersion) {
+  const std::string help =
+      "Usage: varrick filename.o filename.txt\n"
+      "Lists the ZX80 program file filename.o into the text file filename.txt:\n"
+      "its system variables and every BASIC line, keywords spelled out.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, help},
+      {{"-h"}, 0, help},
+      {{"--version"}, 0, "Varrick 1.3 (23.08.2001), zxtools 1.0.0\n"},
+      {{"-h", "x"}, 1, kBanners + "\n\n   Cannot open -h" + kFailureEnding},
+  };
+  for (const Case& c : cases) {
+    const zxtest::Run run = zxtest::RunProgram("varrick", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "") << c.args[0];
+  }
+}
+
+// An input whose reads fail: "Cannot read" and the failure ending; the
+// listing file keeps the banners written before the first read.
+TEST_F(VarrickRun, AnInputThatCannotBeRead) {
+  const std::string out = dir.Path("mem.txt");
+  const Outcome run = Varrick({"/proc/self/mem", out});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot read /proc/self/mem" + kFailureEnding);
+  EXPECT_EQ(zxtest::ReadFile(out), kBanners);
 }
 
 }  // namespace

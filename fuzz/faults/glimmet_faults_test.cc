@@ -10,6 +10,8 @@
 
 #include "fuzz/faults/fault_helpers.h"
 #include "glimmet/listing.h"
+#include "listing/streams.h"
+#include "listing/test_sources.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
 #include "testing/zx81_builder.h"
@@ -31,10 +33,13 @@ Bytes Header(unsigned number, unsigned length) {
 // What glimmet lists for a program, in this process: the same list the
 // program writes to its standard output.
 std::string List(const Bytes& bytes) {
-  zxtest::MemoryInput in(bytes);
-  zxtest::MemoryOutput out;
-  ListGlimmetProgram(in.get(), out.get());
-  return out.Text();
+  listing::MemorySource source(bytes);
+  listing::ByteReader in(source);
+  listing::StringSink sink;
+  listing::ListingOutput out(sink);
+  ListGlimmetProgram(in, out);
+  out.Flush();
+  return sink.text();
 }
 
 class GlimmetFaults : public ::testing::Test {
@@ -114,6 +119,33 @@ TEST_F(GlimmetFaults, StandardOutputOntoTheInputIsRefused) {
   elsewhere.append = true;
   EXPECT_EQ(zxfault::RunProgram("glimmet", {input_}, elsewhere).code, 0);
   EXPECT_EQ(zxfault::Bytes(dir_.Path("listing.txt")), List(zxtest::FrogProgram()));
+}
+
+// An input whose reads fail is a failure: what was listed stays on
+// standard output, the error stream says so, return code 1. /proc/self/mem
+// fails at its first byte; a source failing part-way keeps the whole lines
+// before the failure.
+TEST_F(GlimmetFaults, InputThatCannotBeRead) {
+  const auto run = zxfault::RunProgram("glimmet", {"/proc/self/mem"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error: couldn't read file '/proc/self/mem'\n");
+
+  const Bytes whole = zxtest::FrogProgram();
+  const std::string full = List(whole);
+  for (std::size_t fail_at = 0; fail_at < whole.size(); ++fail_at) {
+    SCOPED_TRACE("fails at byte " + std::to_string(fail_at));
+    listing::FailingSource source(whole, fail_at, 5);
+    listing::ByteReader in(source);
+    listing::StringSink sink;
+    listing::ListingOutput out(sink);
+    const listing::WalkResult result = ListGlimmetProgram(in, out);
+    out.Flush();
+    // The listing would have read on: the failure is seen and reported.
+    EXPECT_EQ(result, listing::WalkResult::kReadFailed);
+    EXPECT_TRUE(full.starts_with(sink.text())) << sink.text();
+    EXPECT_TRUE(sink.text().empty() || sink.text().ends_with("\n"));
+  }
 }
 
 TEST_F(GlimmetFaults, VeryLongNamesAndTheNullDevice) {
@@ -214,11 +246,13 @@ TEST(GlimmetCorpus, EveryFileIsListed) {
     for (const std::string& file : zxfault::CorpusFiles(sub)) {
       SCOPED_TRACE(file);
       const std::string before = Checksum(file);
-      zxtest::MemoryOutput out;
-      zxtest::MemoryOutput err;
-      EXPECT_EQ(RunGlimmet({file}, out.get(), err.get()), GLIMMET_OK);
-      EXPECT_EQ(err.Text(), "");
-      const std::string text = out.Text();
+      listing::StringSink out;
+      listing::StringSink err;
+      listing::Console err_console(err, cli::Terminal::NotATerminal());
+      EXPECT_EQ(RunGlimmet({file}, {.sink = out}, err_console), GLIMMET_OK);
+      err_console.Flush();
+      EXPECT_EQ(err.text(), "");
+      const std::string& text = out.text();
       EXPECT_TRUE(text.empty() || text.ends_with("\n"));
       EXPECT_EQ(Checksum(file), before);
       ++files;

@@ -1,8 +1,8 @@
 #include "fuzz/faults/lister_faults.h"
 
 #include <filesystem>
-#include <sstream>
 
+#include "cli/cli.h"
 #include "fuzz/faults/fault_helpers.h"
 #include "testing/test_files.h"
 
@@ -15,6 +15,12 @@ std::string WalkText(const std::string& listing, const std::string& end_marker) 
     return "<no listing>";
   const auto begin = from + marker.size();
   return listing.substr(begin, listing.size() - end_marker.size() - begin);
+}
+
+int RunInProcess(const ListerSpec& spec, const std::string& input, const std::string& output) {
+  listing::StringSink sink;
+  listing::Console console(sink, cli::Terminal::NotATerminal());
+  return spec.run({input, output}, console);
 }
 
 void ListerFaults::SetUp() {
@@ -151,6 +157,59 @@ TEST_P(ListerFaults, TheNullDeviceAsInputOrOutput) {
   EXPECT_EQ(WalkText(Bytes(scratch.dir.Path("empty.txt")), spec.end_marker), "");
 }
 
+// An input whose reads fail (/proc/self/mem fails at offset 0 with EIO) is
+// a failure, not an empty program: "Cannot read", return code 1, and the
+// listing file keeps what was written before the read, without an end
+// marker.
+TEST_P(ListerFaults, InputThatCannotBeReadIsAFailure) {
+  const ListerSpec& spec = GetParam();
+  zxtest::TempDir dir;
+  const std::string out = dir.Path("out.txt");
+  auto run = RunProgram(spec.program, {"/proc/self/mem", out});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, spec.banners + "\n\n   Cannot read /proc/self/mem\n\n");
+  const std::string listing = Bytes(out);
+  EXPECT_FALSE(listing.ends_with(spec.end_marker)) << listing;
+  EXPECT_EQ(listing.find("----- SYSTEM VARIABLES -----"), std::string::npos) << listing;
+  // Onto a device that refuses writes as well: both are reported.
+  run = RunProgram(spec.program, {"/proc/self/mem", "/dev/full"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            spec.banners + "\n\n   Cannot read /proc/self/mem\n\n   Cannot write /dev/full\n\n");
+}
+
+// Console text on a terminal: UTF-8 where the locale is UTF-8 (LC_ALL, else
+// LC_CTYPE, else LANG), and a name's control characters shown as '?', so no
+// name can move the cursor or retitle the window; a file or pipe gets every
+// byte as it is.
+TEST_P(ListerFaults, TheConsoleOnATerminal) {
+  const ListerSpec& spec = GetParam();
+  zxtest::TempDir dir;
+  const std::string name = dir.Path("a\x1B]2;x\x07\x9B.p");
+  const std::string shown = dir.Path("a?]2;x??.p");
+  struct Case {
+    std::vector<std::string> env;
+    bool terminal;
+    std::string banners, name;
+  };
+  const Case cases[] = {
+      {{"LC_ALL", "LC_CTYPE", "LANG=en_GB.UTF-8"}, true, cli::Latin1ToUtf8(spec.banners), shown},
+      {{"LC_ALL=C.utf8", "LANG=C"}, true, cli::Latin1ToUtf8(spec.banners), shown},
+      {{"LC_ALL", "LC_CTYPE=de_DE.ISO-8859-1", "LANG=en_GB.UTF-8"}, true, spec.banners, shown},
+      {{"LC_ALL", "LC_CTYPE", "LANG"}, true, spec.banners, shown},
+      {{"LC_ALL=C.UTF-8"}, false, spec.banners, name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.front() + (c.terminal ? " on a terminal" : " into a pipe"));
+    RunOptions options;
+    options.terminal = c.terminal;
+    options.env = c.env;
+    const auto run = RunProgram(spec.program, {name, dir.Path("out.txt")}, options);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, c.banners + "\n\n   Cannot open " + c.name + "\n\n");
+  }
+}
+
 // The example cut short at every byte: never a failure beyond the validity
 // test, always the end marker, and the walk's text is where the whole
 // program's text was going (nothing made up from missing bytes).
@@ -163,8 +222,7 @@ TEST_P(ListerFaults, InputEndingAtEveryByte) {
     const std::string bytes(spec.example.begin(), spec.example.begin() + static_cast<long>(size));
     dir.Write("in.p", bytes);
     std::filesystem::remove(out);
-    std::ostringstream console;
-    const int code = spec.run({in, out}, console);
+    const int code = RunInProcess(spec, in, out);
     EXPECT_EQ(Bytes(in), bytes) << "the input was changed";
     listing = zxtest::ReadFile(out).value_or("<none>");
     return code;
@@ -200,8 +258,7 @@ TEST_P(ListerFaults, EveryCorpusFileIsListedOrRefused) {
       SCOPED_TRACE(file);
       const std::string before = Checksum(file);
       const std::string out = dir.Path("listing.txt");
-      std::ostringstream console;
-      const int code = spec.run({file, out}, console);
+      const int code = RunInProcess(spec, file, out);
       EXPECT_TRUE(code == 0 || code == 1);
       EXPECT_TRUE(Bytes(out).ends_with(spec.end_marker));
       EXPECT_EQ(Checksum(file), before);

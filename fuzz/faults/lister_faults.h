@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/console.h"
+
 namespace zxfault {
 
 struct ListerSpec {
@@ -24,11 +26,15 @@ struct ListerSpec {
   std::string invalid_in_file;
   std::vector<std::uint8_t> example;  // a valid program with every kind of line
   // The run function the program's main calls.
-  std::function<int(const std::vector<std::string>&, std::ostream&)> run;
+  std::function<int(const std::vector<std::string>&, listing::Console&)> run;
   // From this many bytes of the example on, the system variables are in
   // order (so a cut example is valid).
   std::size_t valid_from;
 };
+
+// Runs spec.run in this process on the two names, with the console text
+// thrown away; returns the run's return code.
+int RunInProcess(const ListerSpec& spec, const std::string& input, const std::string& output);
 
 // The text the walk wrote: what lies between the listing marker and the end
 // marker, or "<no listing>".

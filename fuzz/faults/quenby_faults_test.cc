@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,13 @@ std::string WalkText(const std::string& listing) {
   return zxfault::WalkText(listing, kEndMarker);
 }
 
+const zxfault::ListerSpec kSpec = {"quenby", kBanners, kEndMarker, kInvalidInFile,
+                                   zxtest::FrogProgram(), RunQuenby,
+                                   // STKEND's high byte is at offset 20.
+                                   21};
+
 using zxfault::ListerFaults;
-INSTANTIATE_TEST_SUITE_P(Quenby, ListerFaults,
-                         ::testing::Values(zxfault::ListerSpec{
-                             "quenby", kBanners, kEndMarker, kInvalidInFile, zxtest::FrogProgram(),
-                             RunQuenby,
-                             // STKEND's high byte is at offset 20.
-                             21}),
+INSTANTIATE_TEST_SUITE_P(Quenby, ListerFaults, ::testing::Values(kSpec),
                          [](const auto&) { return std::string("quenby"); });
 
 class QuenbyFaults : public ::testing::Test {
@@ -66,8 +65,7 @@ class QuenbyFaults : public ::testing::Test {
     const std::string in = dir_.Write("in.p", bytes);
     const std::string out = dir_.Path("in.txt");
     std::filesystem::remove(out);
-    std::ostringstream console;
-    const int code = RunQuenby({in, out}, console);
+    const int code = zxfault::RunInProcess(kSpec, in, out);
     EXPECT_EQ(zxtest::ToBytes(zxfault::Bytes(in)), bytes) << "the input was changed";
     listing = zxtest::ReadFile(out).value_or("<none>");
     return code;

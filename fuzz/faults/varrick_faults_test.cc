@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,13 @@ const std::string kEndMarker = "\n\n----- END OF LISTING -----\n";
 // Addresses of VARS, E_LINE, D_FILE, DF_EA, DF_END.
 const int kAddresses[] = {16392, 16394, 16396, 16398, 16400};
 
+const zxfault::ListerSpec kSpec = {"varrick", kBanners, kEndMarker, kInvalidInFile,
+                                   zxtest::FrogZx80Program(), RunVarrick,
+                                   // DF_END's high byte is at offset 17.
+                                   18};
+
 using zxfault::ListerFaults;
-INSTANTIATE_TEST_SUITE_P(Varrick, ListerFaults,
-                         ::testing::Values(zxfault::ListerSpec{
-                             "varrick", kBanners, kEndMarker, kInvalidInFile,
-                             zxtest::FrogZx80Program(), RunVarrick,
-                             // DF_END's high byte is at offset 17.
-                             18}),
+INSTANTIATE_TEST_SUITE_P(Varrick, ListerFaults, ::testing::Values(kSpec),
                          [](const auto&) { return std::string("varrick"); });
 
 // RunVarrick in this process on `bytes` written to a file; the walk's text
@@ -40,8 +39,7 @@ int List(const Bytes& bytes, std::string& walk) {
   zxtest::TempDir dir;
   const std::string in = dir.Write("in.o", bytes);
   const std::string out = dir.Path("in.txt");
-  std::ostringstream console;
-  const int code = RunVarrick({in, out}, console);
+  const int code = zxfault::RunInProcess(kSpec, in, out);
   EXPECT_EQ(zxtest::ToBytes(zxfault::Bytes(in)), bytes) << "the input was changed";
   const std::string listing = zxtest::ReadFile(out).value_or("");
   walk = zxfault::WalkText(listing, kEndMarker);

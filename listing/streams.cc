@@ -1,0 +1,96 @@
+#include "listing/streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace listing {
+
+std::size_t MemorySource::Read(std::uint8_t* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, rest_.size());
+  if (n > 0)
+    std::memcpy(buffer, rest_.data(), n);
+  rest_ = rest_.subspan(n);
+  return n;
+}
+
+bool ByteReader::Refill() {
+  if (drained_)
+    return false;
+  const std::size_t got = source_.Read(buffer_, sizeof buffer_);
+  next_ = buffer_;
+  end_ = buffer_ + got;
+  drained_ = got == 0;
+  return got > 0;
+}
+
+std::size_t ByteReader::Read(std::uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    if (next_ == end_ && !Refill())
+      break;
+    const std::size_t n = std::min(size - done, static_cast<std::size_t>(end_ - next_));
+    std::memcpy(bytes + done, next_, n);
+    next_ += n;
+    done += n;
+  }
+  return done;
+}
+
+bool ByteReader::Skip(std::size_t size) {
+  while (size > 0) {
+    if (next_ == end_ && !Refill())
+      return false;
+    const std::size_t n = std::min(size, static_cast<std::size_t>(end_ - next_));
+    next_ += n;
+    size -= n;
+  }
+  return true;
+}
+
+void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
+  char digits[16];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (static_cast<std::size_t>(end - p) < width && p > digits)
+    *--p = ' ';
+  Put(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+void ListingOutput::PutLineStart(unsigned number) {
+  Put('\n');
+  PutDecimal(number, 4);
+  Put(' ');
+}
+
+void ListingOutput::Append(std::string_view text) {
+  std::memcpy(buffer_ + size_, text.data(), text.size());
+  size_ += text.size();
+}
+
+void ListingOutput::Drain(std::string_view text) {
+  Send();
+  if (text.size() <= sizeof buffer_) {
+    Append(text);
+  } else if (!failed_ && !sink_.Write(text.data(), text.size())) {
+    failed_ = true;
+  }
+}
+
+void ListingOutput::Send() {
+  if (size_ > 0 && !failed_ && !sink_.Write(buffer_, size_))
+    failed_ = true;
+  size_ = 0;
+}
+
+bool ListingOutput::Flush() {
+  Send();
+  if (!failed_ && !sink_.Flush())
+    failed_ = true;
+  return !failed_;
+}
+
+}  // namespace listing

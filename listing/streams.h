@@ -1,0 +1,162 @@
+// The byte streams of a listing walk: a source the walk reads from through a
+// buffered cursor, and a buffered output it writes its texts into, with the
+// number formats the listings share. The walks know nothing of files or
+// stdio: a file, a stream or bytes in memory is each one small adapter.
+#ifndef LISTING_STREAMS_H_
+#define LISTING_STREAMS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace listing {
+
+// How a walk over a program ended.
+enum class WalkResult {
+  kDone,         // it reached the bound the program's variables give
+  kInputEnded,   // the input ended first; what was read is listed
+  kReadFailed,   // reading the input failed; the listing is not whole
+  kWriteFailed,  // the output refused a write; the walk stopped there
+};
+
+// Where a walk's bytes come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `buffer` and returns how many it read; 0
+  // at the end of the input or after a read error, which failed() tells
+  // apart.
+  virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // True once a read has failed (an error, not the end of the input).
+  virtual bool failed() const = 0;
+};
+
+// A source over bytes held in memory (which must outlive it); it never
+// fails.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
+  explicit MemorySource(std::string_view bytes)
+      : rest_(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
+  bool failed() const override { return false; }
+
+ private:
+  std::span<const std::uint8_t> rest_;
+};
+
+// The cursor a walk reads through: one byte or a run of bytes at a time,
+// from a buffer filled from a ByteSource in large blocks. Once the source
+// has given 0 bytes it is never asked again.
+class ByteReader {
+ public:
+  explicit ByteReader(ByteSource& source) : source_(source) {}
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  // The next byte (0 to 255), or -1 when the input has ended or failed.
+  int Get() {
+    if (next_ == end_ && !Refill())
+      return -1;
+    return *next_++;
+  }
+  // Reads up to `size` bytes into `bytes`; returns how many (fewer only
+  // when the input ended or failed).
+  std::size_t Read(std::uint8_t* bytes, std::size_t size);
+  // Reads exactly `size` bytes; false when the input ended or failed first.
+  bool ReadWhole(std::uint8_t* bytes, std::size_t size) { return Read(bytes, size) == size; }
+  // Drops `size` bytes; false when the input ended or failed first.
+  bool Skip(std::size_t size);
+  // True once reading the source has failed.
+  bool failed() const { return source_.failed(); }
+  // Why the input stopped giving bytes: kReadFailed after a read error,
+  // kInputEnded otherwise.
+  WalkResult Stopped() const {
+    return failed() ? WalkResult::kReadFailed : WalkResult::kInputEnded;
+  }
+
+ private:
+  // Fills the empty buffer; false when the source gave nothing.
+  bool Refill();
+
+  ByteSource& source_;
+  bool drained_ = false;
+  const std::uint8_t* next_ = buffer_;
+  const std::uint8_t* end_ = buffer_;
+  std::uint8_t buffer_[1 << 16];
+};
+
+// Where a listing's bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all `size` bytes; false when they could not all be written.
+  virtual bool Write(const char* bytes, std::size_t size) = 0;
+  // Passes on what the sink itself holds back, if anything; false when that
+  // or an earlier write failed.
+  virtual bool Flush() { return true; }
+};
+
+// A sink that collects what is written to it in memory.
+class StringSink : public ByteSink {
+ public:
+  bool Write(const char* bytes, std::size_t size) override {
+    text_.append(bytes, size);
+    return true;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The buffered output of a listing: texts are copied into a block and handed
+// to the sink a block at a time, so that each code of a walk costs a copy of
+// a few bytes, not a write. After the sink has refused a write, failed() is
+// true and nothing more reaches it.
+class ListingOutput {
+ public:
+  explicit ListingOutput(ByteSink& sink) : sink_(sink) {}
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
+
+  void Put(std::string_view text) {
+    if (text.size() > sizeof buffer_ - size_)
+      Drain(text);
+    else
+      Append(text);
+  }
+  void Put(char c) {
+    if (size_ == sizeof buffer_)
+      Send();
+    buffer_[size_++] = c;
+  }
+  // `value` in decimal, right aligned in `width` columns with blanks in
+  // front ("%*u": never cut, a wider number takes the columns it needs).
+  void PutDecimal(unsigned value, std::size_t width);
+  // The line start of the file listings, "\n%4d ": a line feed, the number
+  // right aligned in four columns (five for 10000 and above), one blank.
+  void PutLineStart(unsigned number);
+  // Hands everything buffered to the sink and flushes it; false once any
+  // write failed.
+  bool Flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void Append(std::string_view text);
+  // Writes what is buffered to the sink and empties the buffer.
+  void Send();
+  // Sends what is buffered, then takes `text`, which does not fit behind what is buffered.
+  void Drain(std::string_view text);
+
+  ByteSink& sink_;
+  bool failed_ = false;
+  std::size_t size_ = 0;
+  char buffer_[1 << 16];
+};
+
+}  // namespace listing
+
+#endif  // LISTING_STREAMS_H_

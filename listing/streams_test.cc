@@ -1,0 +1,160 @@
+#include "listing/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "listing/test_sources.h"
+
+namespace {
+
+using listing::ByteReader;
+using listing::FailingSource;
+using listing::ListingOutput;
+using listing::StringSink;
+using listing::WalkResult;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Counting(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7);
+  return bytes;
+}
+
+TEST(MemorySource, GivesItsBytesThenEnds) {
+  const Bytes bytes = {1, 2, 3, 4, 5};
+  listing::MemorySource source(bytes);
+  std::uint8_t buffer[3];
+  EXPECT_EQ(source.Read(buffer, 3), 3u);
+  EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{1, 2, 3}));
+  EXPECT_EQ(source.Read(buffer, 3), 2u);
+  EXPECT_EQ(Bytes(buffer, buffer + 2), (Bytes{4, 5}));
+  EXPECT_EQ(source.Read(buffer, 3), 0u);
+  EXPECT_FALSE(source.failed());
+}
+
+// Every way of reading gives the same bytes whatever the source's pieces,
+// across the reader's buffer boundary too.
+TEST(ByteReader, BytesAcrossPiecesAndBuffers) {
+  const Bytes bytes = Counting(200000);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+    SCOPED_TRACE(chunk);
+    FailingSource source(bytes, bytes.size(), chunk);
+    ByteReader in(source);
+    Bytes got;
+    EXPECT_EQ(in.Get(), 0);
+    got.push_back(0);
+    std::uint8_t block[70000];
+    ASSERT_TRUE(in.ReadWhole(block, sizeof block));
+    got.insert(got.end(), block, block + sizeof block);
+    ASSERT_TRUE(in.Skip(65536));
+    for (int i = 0; i < 65536; ++i)
+      got.push_back(bytes[got.size()]);  // the skipped bytes, as they are
+    for (int c; (c = in.Get()) >= 0;)
+      got.push_back(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(in.Stopped(), WalkResult::kInputEnded);
+  }
+}
+
+TEST(ByteReader, TheEndOfTheInput) {
+  FailingSource source({10, 20, 30}, 3);
+  ByteReader in(source);
+  std::uint8_t two[2];
+  EXPECT_TRUE(in.ReadWhole(two, 2));
+  EXPECT_FALSE(in.ReadWhole(two, 2));  // one byte was left: read, then the end
+  EXPECT_EQ(two[0], 30);
+  EXPECT_EQ(in.Get(), -1);
+  EXPECT_FALSE(in.Skip(1));
+  EXPECT_TRUE(in.Skip(0));
+  EXPECT_FALSE(in.failed());
+  EXPECT_EQ(in.Stopped(), WalkResult::kInputEnded);
+  // Once the source has ended it is not asked again.
+  const int reads = source.reads();
+  EXPECT_EQ(in.Get(), -1);
+  EXPECT_EQ(source.reads(), reads);
+}
+
+TEST(ByteReader, AReadErrorPartWay) {
+  FailingSource source(Counting(100), 10, 4);
+  ByteReader in(source);
+  std::uint8_t bytes[20];
+  EXPECT_EQ(in.Read(bytes, 20), 10u);
+  EXPECT_EQ(bytes[9], 63);
+  EXPECT_TRUE(in.failed());
+  EXPECT_EQ(in.Stopped(), WalkResult::kReadFailed);
+  EXPECT_EQ(in.Get(), -1);
+}
+
+// What PutDecimal and PutLineStart write, "%*u" and "\n%4d ".
+TEST(ListingOutput, NumberFormats) {
+  struct Case {
+    unsigned value;
+    std::size_t width;
+    std::string decimal, line_start;
+  };
+  const Case cases[] = {
+      {0, 4, "   0", "\n   0 "},       {5, 4, "   5", "\n   5 "},
+      {9999, 4, "9999", "\n9999 "},    {10000, 4, "10000", "\n10000 "},
+      {65535, 5, "65535", "\n65535 "}, {7, 5, "    7", "\n   7 "},
+      {16509, 5, "16509", "\n16509 "}, {4294967295u, 4, "4294967295", "\n4294967295 "},
+      {42, 0, "42", "\n  42 "},
+  };
+  for (const Case& c : cases) {
+    StringSink decimal_sink;
+    ListingOutput decimal(decimal_sink);
+    decimal.PutDecimal(c.value, c.width);
+    EXPECT_TRUE(decimal.Flush());
+    EXPECT_EQ(decimal_sink.text(), c.decimal) << c.value;
+    StringSink line_sink;
+    ListingOutput line(line_sink);
+    line.PutLineStart(c.value);
+    EXPECT_TRUE(line.Flush());
+    EXPECT_EQ(line_sink.text(), c.line_start) << c.value;
+  }
+}
+
+TEST(ListingOutput, TextsOfEverySizeKeepTheirOrder) {
+  StringSink sink;
+  ListingOutput out(sink);
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    const std::string big(70000 + round, static_cast<char>('a' + round));
+    out.Put("<");
+    out.Put(big);
+    out.Put('>');
+    for (int i = 0; i < 10000; ++i)
+      out.Put("0123456789");
+    expected += "<" + big + ">";
+    for (int i = 0; i < 10000; ++i)
+      expected += "0123456789";
+  }
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(sink.text(), expected);
+}
+
+TEST(ListingOutput, ARefusedWriteIsFinal) {
+  listing::FullSink sink(10);
+  ListingOutput out(sink);
+  out.Put("0123456789");
+  EXPECT_TRUE(out.Flush());
+  EXPECT_FALSE(out.failed());
+  out.Put("x");
+  EXPECT_FALSE(out.Flush());
+  EXPECT_TRUE(out.failed());
+  out.Put("more");
+  EXPECT_FALSE(out.Flush());
+  EXPECT_EQ(sink.text(), "0123456789");
+  // A refusal while the buffer drains is seen as well.
+  listing::FullSink small(100);
+  ListingOutput walk(small);
+  for (int i = 0; i < 10000 && !walk.failed(); ++i)
+    walk.Put("0123456789");
+  EXPECT_TRUE(walk.failed());
+  EXPECT_EQ(small.text(), "");
+}
+
+}  // namespace
