@@ -111,12 +111,13 @@ TEST(FontGlyphTest, KnownGlyphs) {
                                                ".##.###.", ".######.", ".##.###.", "........"}));
 }
 
-// The ZX81 look: a blank column at both edges of every character, a blank
-// top row but over the accented capitals (and the ring of a), a blank bottom
-// row but under the descenders, and no stroke wider than two pixels.
+// The ZX81 look: a blank column at both edges of every character; a blank
+// top row but over the accented capitals, the ring of the small a and the
+// rings of the copyright and registered signs; a blank bottom row but under
+// the descenders; and no stroke wider than two pixels.
 TEST(FontGlyphTest, BlankEdgesAndThinStrokes) {
-  const std::set<int> top_row = {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC8, 0xC9, 0xCA,
-                                 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD1, 0xD2, 0xD3, 0xD4,
+  const std::set<int> top_row = {0xA9, 0xAE, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC8, 0xC9,
+                                 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD1, 0xD2, 0xD3, 0xD4,
                                  0xD5, 0xD6, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xE5};
   const std::set<int> bottom_row = {',',  ';',  '_',  'g',  'j',  'p',  'q',  'y',
                                     0xA7, 0xB5, 0xB8, 0xC7, 0xE7, 0xFD, 0xFE, 0xFF};
