@@ -1,5 +1,5 @@
 # Bash completion for the zxtools programs: quenby, varrick, glimmet, orvane,
-# tamsel, caddywick and multiview. Installed once under each program's name
+# tamsel, caddywick, multiview and zxinspect. Installed once under each program's name
 # in bash-completion's folder, so it loads for whichever comes first.
 #
 # Input names are completed from the files whose suffix the program reads
@@ -209,6 +209,34 @@ _zxtools_caddywick() {
   COMPREPLY=()
 }
 
+# zxinspect [OPTION]... FILE...: the program files of both machines, the
+# options, the machines after --machine and any file after --screen.
+_zxtools_zxinspect() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=""
+  [[ $COMP_CWORD -gt 1 ]] && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  case $prev in
+    -s | --screen)
+      _zxtools_files .png
+      return
+      ;;
+    -m | --machine)
+      mapfile -t COMPREPLY < <(compgen -W "zx81 zx80" -- "$cur")
+      return
+      ;;
+    --scale)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur")
+      return
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "--json --screen --scale --machine --help --version" \
+      -- "$cur")
+    return
+  fi
+  _zxtools_files "${_zxtools_zx81_suffixes[@]}" "${_zxtools_zx80_suffixes[@]}"
+}
+
 complete -F _zxtools_quenby quenby
 complete -F _zxtools_varrick varrick
 complete -F _zxtools_glimmet glimmet
@@ -216,3 +244,4 @@ complete -F _zxtools_orvane orvane
 complete -F _zxtools_tamsel tamsel
 complete -F _zxtools_multiview multiview Multiview
 complete -F _zxtools_caddywick caddywick
+complete -F _zxtools_zxinspect zxinspect
