@@ -67,10 +67,6 @@ std::optional<std::string> TemporaryFolder() {
   return std::nullopt;
 }
 
-bool IsPlatformDeviceName(std::string_view name) {
-  return IsNil(name) || IsTemporary(name);
-}
-
 std::optional<std::string> HostFileName(std::string_view name) {
   if (IsNil(name))
     return std::string(NULL_DEVICE);

@@ -29,10 +29,6 @@ std::optional<std::string> HostFileName(std::string_view name);
 // permissions is tightened to 0700.
 std::optional<std::string> TemporaryFolder();
 
-// True when `name` names a platform device or assign that HostFileName maps
-// ("NIL:", "T:..."), in any case.
-bool IsPlatformDeviceName(std::string_view name);
-
 }  // namespace platform
 
 #endif  // PLATFORM_HOST_NAMES_H_

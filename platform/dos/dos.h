@@ -35,7 +35,6 @@ inline constexpr LONG DOSFALSE = 0;
 
 // Return codes of a program, as the shell reads them.
 inline constexpr int RETURN_OK = 0;
-inline constexpr int RETURN_WARN = 5;
 inline constexpr int RETURN_ERROR = 10;
 inline constexpr int RETURN_FAIL = 20;
 
@@ -48,7 +47,6 @@ inline constexpr LONG ERROR_KEY_NEEDS_ARG = 117;
 inline constexpr LONG ERROR_TOO_MANY_ARGS = 118;
 inline constexpr LONG ERROR_UNMATCHED_QUOTES = 119;
 inline constexpr LONG ERROR_OBJECT_IN_USE = 202;
-inline constexpr LONG ERROR_OBJECT_EXISTS = 203;
 inline constexpr LONG ERROR_DIR_NOT_FOUND = 204;
 inline constexpr LONG ERROR_OBJECT_NOT_FOUND = 205;
 inline constexpr LONG ERROR_ACTION_NOT_KNOWN = 209;
@@ -152,12 +150,6 @@ std::vector<std::string> WordsAsWritten(std::string_view written, std::vector<st
 // argv words themselves.
 std::vector<std::string> TakeArgumentWords(int argc, char** argv);
 
-// Going, once every main calls TakeArgumentWords: the argument text set
-// aside for the next SetProgramArguments, which then uses
-// WordsAsWritten(text, words).
-void TakeWrittenArguments();
-void SetWrittenArguments(std::optional<std::string> text);
-
 // The parse result: owns every string, number and list that the filled
 // slots point to. A caller may pass its own RDArgs to ReadArgs (and must then
 // keep it alive until FreeArgs); when its `source` is set, that line is
@@ -248,7 +240,8 @@ struct FileHandle {
   unsigned char* buffer = nullptr;
 };
 
-// A file handle as the DOS calls pass it; null means none.
+// A file handle as the DOS calls pass it; null means none. This is all that
+// BPTR means here (a lock on a file or drawer is platform::FileLock).
 using BPTR = FileHandle*;
 
 // Opens the file `name` with MODE_OLDFILE or MODE_NEWFILE. Returns the

@@ -57,8 +57,6 @@ struct ItemValue {
 
 struct ProgramArguments {
   std::vector<std::string> words;
-  // (Going: the argument text set aside by TakeWrittenArguments.)
-  std::optional<std::string> written;
   std::FILE* in = stdin;
   std::FILE* out = stdout;
 };
@@ -394,7 +392,9 @@ std::vector<std::string> WordsAsWritten(std::string_view written, std::vector<st
 }
 
 std::vector<std::string> TakeArgumentWords(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i)
+    words.emplace_back(argv[i]);
   const char* written = std::getenv(PLATFORM_ARGUMENTS_VARIABLE);
   if (written == nullptr)
     return words;
@@ -403,20 +403,8 @@ std::vector<std::string> TakeArgumentWords(int argc, char** argv) {
   return words;
 }
 
-void TakeWrittenArguments() {
-  const char* text = std::getenv(PLATFORM_ARGUMENTS_VARIABLE);
-  SetWrittenArguments(text == nullptr ? std::nullopt : std::optional<std::string>(text));
-  unsetenv(PLATFORM_ARGUMENTS_VARIABLE);
-}
-
-void SetWrittenArguments(std::optional<std::string> text) {
-  Arguments().written = std::move(text);
-}
-
 void SetProgramArguments(std::vector<std::string> words, std::FILE* in, std::FILE* out) {
   ProgramArguments& arguments = Arguments();
-  if (arguments.written)
-    words = WordsAsWritten(*arguments.written, std::move(words));
   arguments.words = std::move(words);
   arguments.in = in;
   arguments.out = out;
