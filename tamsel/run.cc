@@ -6,6 +6,7 @@
 #include <new>
 #include <span>
 
+#include "cli/cli.h"
 #include "platform/dos/dos.h"
 #include "tamsel/copy.h"
 #include "tamsel/descriptors.h"
@@ -33,11 +34,23 @@ constexpr char kWriteError[] = "\nerror writing output file\n";
 constexpr char kCreated81[] = "\nCreated .81\n";
 constexpr char kCreatedP[] = "\nCreated .P\n";
 
-// Every message is out before the next step begins.
-void Say(std::FILE* console, const char* message) {
-  std::fputs(message, console);
-  std::fflush(console);
-}
+// Where the messages go: each as the terminal shows it (the exact bytes
+// anywhere but on a terminal), flushed at once, so that it is out before
+// the next step begins.
+class Console {
+ public:
+  Console(std::FILE* stream, const cli::Terminal& terminal)
+      : stream_(stream), terminal_(terminal) {}
+  void Say(const char* message) const {
+    const std::string text = terminal_.Text(message);
+    std::fwrite(text.data(), 1, text.size(), stream_);
+    std::fflush(stream_);
+  }
+
+ private:
+  std::FILE* stream_;
+  const cli::Terminal& terminal_;
+};
 
 // The buffer of a copy that cannot go through the kernel, and of every
 // copy with the checksum: a few pages, reused; the memory of a run never
@@ -104,10 +117,10 @@ bool InputHolds(DescriptorEnds& ends, std::uint64_t count, std::span<std::uint8_
 // .P to .81: the image bytes of the input (all of a bare memory image, all
 // but the trailer byte otherwise) copied into the output.
 int ConvertFilePTo81(const std::string& input_name, const std::string& output_name,
-                     std::FILE* console) {
+                     const Console& console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
   if (!in) {
-    Say(console, kNoInput);
+    console.Say(kNoInput);
     return TAMSEL_FAILURE;
   }
   // The conversion needs no buffer of the file's size, but a file for which
@@ -115,7 +128,7 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
   // (an empty file, one that cannot be sought, one too large).
   const std::int64_t size = FileSize(in.fd());
   if (!MemoryBlock(static_cast<LONG>(size))) {
-    Say(console, kNoMemory);
+    console.Say(kNoMemory);
     return TAMSEL_FAILURE;
   }
   const std::vector<std::uint8_t> head = ReadHead(in.fd(), size);
@@ -124,53 +137,53 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
   OutputFile out;
   if (!out.Open(output_name)) {
     DescriptorEnds input(in.fd(), -1);
-    Say(console, InputHolds(input, count, buffer.get()) ? kNoOutput : kReadError);
+    console.Say(InputHolds(input, count, buffer.get()) ? kNoOutput : kReadError);
     return TAMSEL_FAILURE;
   }
   DescriptorEnds ends(in.fd(), out.fd());
   const CopyOutcome copied = CopyBytes(ends, count, false, buffer.get());
   if (copied.result == CopyResult::kReadError) {
-    Say(console, kReadError);
+    console.Say(kReadError);
     return TAMSEL_FAILURE;
   }
   if (copied.result == CopyResult::kWriteError) {
-    Say(console, InputHolds(ends, count - copied.taken, buffer.get()) ? kWriteError : kReadError);
+    console.Say(InputHolds(ends, count - copied.taken, buffer.get()) ? kWriteError : kReadError);
     return TAMSEL_FAILURE;
   }
   if (!out.Commit()) {
-    Say(console, kWriteError);
+    console.Say(kWriteError);
     return TAMSEL_FAILURE;
   }
-  Say(console, kCreated81);
+  console.Say(kCreated81);
   return TAMSEL_OK;
 }
 
 // .81 to .P: the whole input copied into the output, then the trailer byte.
 int ConvertFile81ToP(const std::string& input_name, const std::string& output_name, bool checksum,
-                     std::FILE* console) {
+                     const Console& console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
   if (!in) {
-    Say(console, kNoInput);
+    console.Say(kNoInput);
     return TAMSEL_FAILURE;
   }
   OutputFile out;
   if (!out.Open(output_name)) {
-    Say(console, kNoOutput);
+    console.Say(kNoOutput);
     return TAMSEL_FAILURE;
   }
   const CopyBuffer buffer;
   DescriptorEnds ends(in.fd(), out.fd());
   const CopyOutcome copied = CopyBytes(ends, COPY_TO_END, checksum, buffer.get());
   if (copied.result == CopyResult::kReadError) {
-    Say(console, kReadError);
+    console.Say(kReadError);
     return TAMSEL_FAILURE;
   }
   const std::uint8_t trailer = PTrailer(checksum, copied.checksum);
   if (copied.result == CopyResult::kWriteError || !ends.Write(&trailer, 1) || !out.Commit()) {
-    Say(console, kWriteError);
+    console.Say(kWriteError);
     return TAMSEL_FAILURE;
   }
-  Say(console, kCreatedP);
+  console.Say(kCreatedP);
   return TAMSEL_OK;
 }
 
@@ -195,16 +208,18 @@ Direction ChooseDirection(const TamselSwitches& switches, std::string_view input
                                                                         : Direction::k81ToP;
 }
 
-int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* console) {
-  Say(console, kBanner);
-  Say(console, kPurpose);
+int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* console_stream,
+              const cli::Terminal& terminal) {
+  const Console console(console_stream, terminal);
+  console.Say(kBanner);
+  console.Say(kPurpose);
 
-  platform::SetProgramArguments(args, in, console);
+  platform::SetProgramArguments(args, in, console_stream);
   LONG slots[kSlotCount] = {};
   platform::RDArgs* parsed = platform::ReadArgs(TAMSEL_TEMPLATE, slots, nullptr);
   if (parsed == nullptr) {
     for (const char* line : kUsage)
-      Say(console, line);
+      console.Say(line);
     return TAMSEL_FAILURE;
   }
   // The whole names, never cut.

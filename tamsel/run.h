@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli.h"
+
 // Return codes of the run: 0 after a conversion, RETURN_ERROR (10) after
 // every failure (usage, a file that cannot be opened, no memory, a read or
 // write error).
@@ -40,12 +42,23 @@ std::string InputExtension(std::string_view input_name);
 // input name ending in ".P" or ".p" gives .P to .81; anything else .81 to .P.
 Direction ChooseDirection(const TamselSwitches& switches, std::string_view input_name);
 
-// The whole program. `args` are the command-line words after the program
-// name; `in` is read only for the lone "?" prompt; every message goes to
-// `console` and is flushed at once. Returns TAMSEL_OK after a "Created"
-// message and TAMSEL_FAILURE otherwise. An output file exists afterwards only
-// when the conversion was complete (a partial regular output file is
-// deleted), and an input file is never changed.
-int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* console);
+// The usage text of --help, and the version text of --version.
+inline constexpr char TAMSEL_HELP[] =
+    "Usage: Tamsel <input file> <output file> [P|81] [CHECKSUM]\n\n"
+    "Tamsel converts based on the input file extension.\n"
+    "Specify the input format using the optional P or 81 switch.\n"
+    "CHECKSUM converts .81 to .P with the XOR of the image as the trailer byte.\n"
+    "Template: INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S\n";
+inline constexpr char TAMSEL_VERSION[] = "Tamsel 1.0";
+
+// The whole program (after main has answered --help and --version). `args`
+// are the command-line words after the program name; `in` is read only for
+// the lone "?" prompt; every message goes to `console`, as `terminal` shows
+// it, and is flushed at once. Returns TAMSEL_OK after a "Created" message
+// and TAMSEL_FAILURE otherwise. An output is created or replaced only by a
+// complete conversion (see tamsel/output_file.h), and an input file is
+// never changed.
+int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* console,
+              const cli::Terminal& terminal = cli::Terminal::NotATerminal());
 
 #endif  // TAMSEL_RUN_H_

@@ -143,6 +143,23 @@ TEST(RunTamsel, DirectionsAndTrailers) {
   }
 }
 
+// The console texts are ASCII and name no file: a terminal of either kind
+// shows them byte for byte.
+TEST(RunTamsel, TheConsoleOnTerminals) {
+  zxtest::TempDir dir;
+  const std::string in = dir.Write("g\x1B[2J\xA9.81", "ab");
+  for (const cli::Terminal& terminal :
+       {cli::Terminal::Utf8ForTest(), cli::Terminal::Latin1ForTest()}) {
+    zxtest::MemoryInput typed("");
+    zxtest::MemoryOutput console;
+    EXPECT_EQ(RunTamsel({in, dir.Path("out.p")}, typed.get(), console.get(), terminal), TAMSEL_OK);
+    EXPECT_EQ(console.Text(), kBanner + kCreatedP) << terminal.utf8();
+    zxtest::MemoryOutput usage;
+    EXPECT_EQ(RunTamsel({in}, typed.get(), usage.get(), terminal), TAMSEL_FAILURE);
+    EXPECT_EQ(usage.Text(), kBanner + kUsage) << terminal.utf8();
+  }
+}
+
 TEST(RunTamsel, TemplateForms) {
   zxtest::TempDir dir;
   const std::string image = Image();
