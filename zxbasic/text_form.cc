@@ -1,0 +1,713 @@
+#include "zxbasic/text_form.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "zx81/characters.h"
+#include "zx81/program.h"
+#include "zx81/tokens.h"
+
+namespace {
+
+constexpr std::uint8_t kSpace = 0;
+constexpr std::uint8_t kQuote = 11;
+constexpr std::uint8_t kPlus = 21;
+constexpr std::uint8_t kMinus = 22;
+constexpr std::uint8_t kDot = 27;
+constexpr std::uint8_t kFirstDigit = 28;
+constexpr std::uint8_t kLetterE = 42;
+constexpr std::uint8_t kLastLetter = 63;
+constexpr std::uint8_t kThen = 222;
+// The commands run from LPRINT to COPY; one stands first in a line or right
+// after THEN, nowhere else.
+constexpr std::uint8_t kFirstCommand = 225;
+// The longest keyword text ("LPRINT ", "RETURN ", ...).
+constexpr std::size_t kLongestKeyword = 7;
+// "\[NN NN NN NN NN]": 2 + 14 + 1 characters.
+constexpr std::size_t kHiddenEscapeLength = 17;
+
+bool IsDigitCode(int code) {
+  return code >= kFirstDigit && code < kFirstDigit + 10;
+}
+// Letters and digits: the characters that continue a name.
+bool IsNameCode(int code) {
+  return code >= kFirstDigit && code <= kLastLetter;
+}
+bool IsInverseCode(std::uint8_t code) {
+  return code >= 128 && code <= 191;
+}
+bool IsCommandCode(std::uint8_t code) {
+  return code >= kFirstCommand;
+}
+
+std::string ByteEscape(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\x%02X", code);
+  return text;
+}
+
+std::string HiddenEscape(const Zx81Number& hidden) {
+  char text[kHiddenEscapeLength + 1];
+  std::snprintf(text, sizeof text, "\\[%02X %02X %02X %02X %02X]", hidden[0], hidden[1], hidden[2],
+                hidden[3], hidden[4]);
+  return text;
+}
+
+// The length of the number literal at the start of a sequence of codes
+// (`at(k)` is the k-th code, or -1 past the end): digits, a point and
+// digits, then "E", a sign and digits; at least one digit before the
+// exponent. 0 when the sequence does not start with a literal.
+template <typename At>
+std::size_t LiteralLength(At at) {
+  std::size_t end = 0;
+  std::size_t digits = 0;
+  while (IsDigitCode(at(end))) {
+    ++end;
+    ++digits;
+  }
+  if (at(end) == kDot) {
+    std::size_t k = end + 1;
+    while (IsDigitCode(at(k))) {
+      ++k;
+      ++digits;
+    }
+    if (digits > 0)
+      end = k;
+  }
+  if (digits == 0)
+    return 0;
+  if (at(end) == kLetterE) {
+    std::size_t k = end + 1;
+    if (at(k) == kPlus || at(k) == kMinus)
+      ++k;
+    const std::size_t exponent_start = k;
+    while (IsDigitCode(at(k)))
+      ++k;
+    if (k > exponent_start)
+      end = k;
+  }
+  return end;
+}
+
+// The code of a plain ASCII character of a literal ("0".."9", ".", "E",
+// "+", "-"), or -1.
+int LiteralCharacterCode(char c) {
+  if (c >= '0' && c <= '9')
+    return kFirstDigit + (c - '0');
+  switch (c) {
+    case '.':
+      return kDot;
+    case 'E':
+      return kLetterE;
+    case '+':
+      return kPlus;
+    case '-':
+      return kMinus;
+    default:
+      return -1;
+  }
+}
+
+// The keyword a text begins with in a program's code: its whole text, or
+// at the end of the line its text without the final blank. The quote image
+// never stands in code (two double quotes there are an empty string).
+std::optional<Zx81KeywordMatch> KeywordAt(std::string_view rest, bool rest_ends_line) {
+  auto match = MatchZx81Keyword(rest);
+  if (!match && rest_ends_line && !rest.empty() && rest.size() < kLongestKeyword) {
+    const std::string with_blank = std::string(rest) + " ";
+    match = MatchZx81Keyword(with_blank);
+    if (match && match->length != with_blank.size())
+      match.reset();
+    else if (match)
+      match->length = rest.size();
+  }
+  if (match && match->code == ZX81_QUOTE_IMAGE)
+    match.reset();
+  return match;
+}
+
+// ----------------------------------------------------------------------
+// Listing.
+
+// A piece of a body's text: what one code (or a run of inverse codes, or a
+// number literal with its hidden bytes) is written as.
+struct Piece {
+  std::string text;
+  std::uint8_t code = 0;
+  // A plain character of the program's code, which must be written as a
+  // byte when the text from it on would read as a keyword.
+  bool may_read_as_keyword = false;
+};
+
+std::string InverseRunText(std::span<const std::uint8_t> run) {
+  const bool only_graphics = std::all_of(run.begin(), run.end(), IsZx81Graphic);
+  std::string text = only_graphics ? "" : "\\{";
+  for (const std::uint8_t code : run)
+    text += Zx81CharacterUtf8(code);
+  if (!only_graphics)
+    text += '}';
+  return text;
+}
+
+// Splits a body into pieces as the parser reads them back, literal
+// numbers noted in `literals` when it is given.
+std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
+                              std::vector<NumberLiteral>* literals) {
+  enum class Mode { kCode, kString, kRem } mode = Mode::kCode;
+  std::vector<Piece> pieces;
+  const std::size_t n = body.size();
+  bool command_place = true;  // a command may stand here
+  bool after_name = false;    // the code before is a letter or digit
+  bool after_close = false;   // the piece before is a plain closing quote
+  auto at = [&](std::size_t k) { return k < n ? int{body[k]} : -1; };
+  auto character = [&](std::uint8_t code, std::size_t i, bool in_code) {
+    if (code == kSpace && i + 1 == n)
+      return Piece{ByteEscape(code), code, false};  // no blank ends a line
+    return Piece{std::string(Zx81CharacterUtf8(code)), code, in_code};
+  };
+
+  for (std::size_t i = 0; i < n;) {
+    const std::uint8_t code = body[i];
+    const bool close_before = after_close;
+    after_close = false;
+    if (IsInverseCode(code)) {
+      std::size_t end = i;
+      while (end < n && IsInverseCode(body[end]))
+        ++end;
+      pieces.push_back({InverseRunText(body.subspan(i, end - i)), code, false});
+      after_name = command_place = false;
+      i = end;
+      continue;
+    }
+    if (mode == Mode::kRem) {
+      pieces.push_back(code < 64 ? character(code, i, false)
+                                 : Piece{ByteEscape(code), code, false});
+      ++i;
+      continue;
+    }
+    if (mode == Mode::kString) {
+      if (code == kQuote) {
+        pieces.push_back({"\"", code, false});
+        mode = Mode::kCode;
+        after_close = true;
+      } else if (code == ZX81_QUOTE_IMAGE) {
+        pieces.push_back({"\"\"", code, false});
+      } else {
+        pieces.push_back(code < 64 ? character(code, i, false)
+                                   : Piece{ByteEscape(code), code, false});
+      }
+      after_name = command_place = false;
+      ++i;
+      continue;
+    }
+
+    // The program's code.
+    if (code == kQuote) {
+      const bool closed = std::find(body.begin() + i + 1, body.end(), kQuote) != body.end();
+      if (closed) {
+        pieces.push_back({close_before ? "\\\"" : "\"", code, false});
+        mode = Mode::kString;
+      } else {
+        pieces.push_back({ByteEscape(code), code, false});  // a quote that opens nothing
+      }
+      after_name = command_place = false;
+      ++i;
+      continue;
+    }
+    if (IsZx81Keyword(code)) {
+      if (code == ZX81_QUOTE_IMAGE || (IsCommandCode(code) && !command_place)) {
+        pieces.push_back({ByteEscape(code), code, false});
+      } else {
+        std::string text(Zx81KeywordText(code));
+        if (i + 1 == n && text.back() == ' ')
+          text.pop_back();  // the line's end stands for the final blank
+        pieces.push_back({std::move(text), code, false});
+      }
+      if (code == ZX81_REM && i == 0)
+        mode = Mode::kRem;
+      command_place = code == kThen;
+      after_name = false;
+      ++i;
+      continue;
+    }
+    if (!after_name && (IsDigitCode(code) || (code == kDot && IsDigitCode(at(i + 1))))) {
+      const std::size_t length = LiteralLength([&](std::size_t k) { return at(i + k); });
+      const std::size_t mark = i + length;
+      if (at(mark) == ZX81_NUMBER_MARK && mark + ZX81_NUMBER_LENGTH < n) {
+        NumberLiteral literal;
+        literal.offset = i;
+        for (std::size_t k = i; k < mark; ++k)
+          literal.digits += Zx81CharacterUtf8(body[k]);
+        std::copy_n(body.begin() + mark + 1, ZX81_NUMBER_LENGTH, literal.hidden.begin());
+        const std::size_t after = mark + 1 + ZX81_NUMBER_LENGTH;
+        // The codes after the hidden bytes would lengthen the literal.
+        const bool continues = LiteralLength([&](std::size_t k) {
+                                 return k < length ? at(i + k) : at(after + k - length);
+                               }) > length;
+        std::string text = literal.digits;
+        if (continues || ParseZx81Number(literal.digits) != literal.hidden)
+          text += HiddenEscape(literal.hidden);
+        pieces.push_back({std::move(text), code, false});
+        if (literals != nullptr)
+          literals->push_back(std::move(literal));
+        after_name = command_place = false;
+        i = after;
+        continue;
+      }
+      // Digits without a hidden number: the first is written as a byte,
+      // so that no number starts here.
+      pieces.push_back({ByteEscape(code), code, false});
+      after_name = IsNameCode(code);
+      command_place = false;
+      ++i;
+      continue;
+    }
+    if (code < 64) {
+      pieces.push_back(character(code, i, true));
+      after_name = IsNameCode(code);
+    } else {
+      pieces.push_back({ByteEscape(code), code, false});
+      after_name = false;
+    }
+    command_place = false;
+    ++i;
+  }
+
+  // A character from which the text would read as a keyword is written as
+  // a byte. (Writing one as a byte never makes a keyword appear elsewhere:
+  // no keyword holds a backslash.)
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (!pieces[p].may_read_as_keyword)
+      continue;
+    std::string rest;
+    std::size_t q = p;
+    while (q < pieces.size() && rest.size() <= kLongestKeyword)
+      rest += pieces[q++].text;
+    if (KeywordAt(rest, q == pieces.size()))
+      pieces[p].text = ByteEscape(pieces[p].code);
+  }
+  return pieces;
+}
+
+// ----------------------------------------------------------------------
+// Reading.
+
+// One Unicode character of a text: its UTF-8 length, or 0 when the bytes
+// at `pos` are not valid UTF-8.
+std::size_t Utf8Length(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char first = byte(pos);
+  std::size_t length;
+  std::uint32_t value;
+  if (first < 0x80)
+    return 1;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    value = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    value = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    value = first & 0x07;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size())
+    return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(pos + k) & 0xC0) != 0x80)
+      return 0;
+    value = (value << 6) | (byte(pos + k) & 0x3F);
+  }
+  if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
+      (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+    return 0;
+  return length;
+}
+
+// The code of the character `text` (one character's UTF-8), or -1: codes
+// 0..63 and the inverse graphics 129..138.
+int CharacterCode(std::string_view text) {
+  static const std::array<int, 128> kAscii = [] {
+    std::array<int, 128> codes;
+    codes.fill(-1);
+    for (int code = 0; code < 64; ++code) {
+      const std::string_view character = Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+      if (character.size() == 1)
+        codes[static_cast<unsigned char>(character[0])] = code;
+    }
+    return codes;
+  }();
+  if (text.size() == 1)
+    return static_cast<unsigned char>(text[0]) < 128 ? kAscii[static_cast<unsigned char>(text[0])]
+                                                     : -1;
+  static const std::array<std::string_view, 256> kTexts = [] {
+    std::array<std::string_view, 256> texts{};
+    for (int code = 0; code < 256; ++code) {
+      if (code < 64 || IsZx81Graphic(static_cast<std::uint8_t>(code)))
+        texts[code] = Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+    }
+    return texts;
+  }();
+  for (int code = 0; code < 256; ++code) {
+    if (!kTexts[code].empty() && kTexts[code] == text)
+      return code;
+  }
+  return -1;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// The byte of two capital hexadecimal digits at `pos`, or -1.
+int HexByte(std::string_view text, std::size_t pos) {
+  if (pos + 2 > text.size())
+    return -1;
+  const int high = HexDigit(text[pos]);
+  const int low = HexDigit(text[pos + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  std::variant<BasicLine, TextError> Read();
+
+ private:
+  enum class Mode { kCode, kString, kRem };
+
+  // The column of byte offset `pos`, counting characters from 1.
+  std::size_t Column(std::size_t pos) const {
+    std::size_t column = 1;
+    for (std::size_t k = 0; k < pos && k < text_.size(); ++k) {
+      if ((static_cast<unsigned char>(text_[k]) & 0xC0) != 0x80)
+        ++column;
+    }
+    return column;
+  }
+  TextError Error(std::size_t pos, std::string message) const {
+    return {Column(pos), std::move(message)};
+  }
+
+  bool ReadNumber(std::optional<TextError>& error);
+  std::optional<TextError> ReadBody();
+  std::optional<TextError> ReadEscape();
+  std::optional<TextError> ReadInverse();
+  std::optional<TextError> ReadLiteral();
+  std::optional<TextError> ReadCharacter();
+  void Push(std::uint8_t code) {
+    line_.body.push_back(code);
+    after_name_ = IsNameCode(code);
+    command_place_ = code == kThen;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  BasicLine line_;
+  Mode mode_ = Mode::kCode;
+  bool command_place_ = true;
+  bool after_name_ = false;
+  std::size_t string_start_ = 0;
+};
+
+std::variant<BasicLine, TextError> LineReader::Read() {
+  if (text_.empty())
+    return Error(0, "an empty line: every line begins with its line number");
+  std::optional<TextError> error;
+  if (!ReadNumber(error))
+    return *error;
+  if (pos_ < text_.size()) {
+    if (text_[pos_] != ' ')
+      return Error(pos_, "a blank must follow the line number");
+    ++pos_;
+    if (auto body_error = ReadBody())
+      return *body_error;
+  }
+  // Only the one text of these codes is accepted: the one they list as.
+  const std::string listed = ListBasicLine(line_);
+  if (listed != text_) {
+    std::size_t differ = 0;
+    while (differ < listed.size() && differ < text_.size() && listed[differ] == text_[differ])
+      ++differ;
+    while (differ > 0 && differ < text_.size() &&
+           (static_cast<unsigned char>(text_[differ]) & 0xC0) == 0x80)
+      --differ;
+    while (differ > 0 && differ < listed.size() &&
+           (static_cast<unsigned char>(listed[differ]) & 0xC0) == 0x80)
+      --differ;
+    if (differ >= listed.size())
+      return Error(differ, "these codes list with nothing more here: remove the rest of the line");
+    std::string shown = listed.substr(differ, 24);
+    while (!shown.empty() && Utf8Length(shown, 0) == 0)
+      shown.erase(0, 1);
+    // Whole characters only.
+    std::size_t cut = 0;
+    while (cut < shown.size()) {
+      const std::size_t length = Utf8Length(shown, cut);
+      if (length == 0 || cut + length > shown.size())
+        break;
+      cut += length;
+    }
+    shown.resize(cut);
+    return Error(differ, "these codes are written \"" + shown +
+                             "\" from here (each line has one way of writing it)");
+  }
+  return line_;
+}
+
+bool LineReader::ReadNumber(std::optional<TextError>& error) {
+  if (text_[0] < '0' || text_[0] > '9') {
+    error = Error(0, "a line begins with its line number");
+    return false;
+  }
+  unsigned long value = 0;
+  while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+    value = std::min(value * 10 + static_cast<unsigned long>(text_[pos_] - '0'), 100000ul);
+    ++pos_;
+  }
+  if (pos_ > 1 && text_[0] == '0') {
+    error = Error(0, "a line number has no leading zeros");
+    return false;
+  }
+  if (value > 65535) {
+    error = Error(0, "line number " + std::string(text_.substr(0, pos_)) +
+                         " does not fit a line header (0 to 65535)");
+    return false;
+  }
+  line_.number = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+std::optional<TextError> LineReader::ReadBody() {
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == '\\') {
+      if (auto error = ReadEscape())
+        return error;
+      continue;
+    }
+    if (mode_ == Mode::kString) {
+      if (c == '"') {
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+          Push(ZX81_QUOTE_IMAGE);
+          pos_ += 2;
+        } else {
+          Push(kQuote);
+          mode_ = Mode::kCode;
+          ++pos_;
+        }
+        continue;
+      }
+    } else if (mode_ == Mode::kCode) {
+      if (c == '"') {
+        Push(kQuote);
+        mode_ = Mode::kString;
+        string_start_ = pos_;
+        ++pos_;
+        continue;
+      }
+      const std::string_view rest = text_.substr(pos_);
+      if (const auto keyword = KeywordAt(rest, true)) {
+        if (IsCommandCode(keyword->code) && !command_place_)
+          return Error(pos_, std::string(Zx81KeywordName(keyword->code)) +
+                                 " cannot stand here: a command begins a line or follows THEN");
+        if (keyword->code == ZX81_REM && line_.body.empty())
+          mode_ = Mode::kRem;
+        Push(keyword->code);
+        after_name_ = false;
+        pos_ += keyword->length;
+        continue;
+      }
+      const int code = LiteralCharacterCode(c);
+      if (!after_name_ &&
+          (IsDigitCode(code) || (code == kDot && pos_ + 1 < text_.size() &&
+                                 IsDigitCode(LiteralCharacterCode(text_[pos_ + 1]))))) {
+        if (auto error = ReadLiteral())
+          return error;
+        continue;
+      }
+    }
+    if (auto error = ReadCharacter())
+      return error;
+  }
+  if (mode_ == Mode::kString)
+    return Error(string_start_,
+                 "this string has no closing quote (a lone double quote is written \\x0B)");
+  return std::nullopt;
+}
+
+std::optional<TextError> LineReader::ReadEscape() {
+  const std::size_t start = pos_;
+  if (pos_ + 1 >= text_.size())
+    return Error(start,
+                 "a backslash at the end of the line (the escapes are \\{...}, \\xNN, \\\" "
+                 "and \\[...])");
+  const char kind = text_[pos_ + 1];
+  switch (kind) {
+    case 'x': {
+      const int byte = HexByte(text_, pos_ + 2);
+      if (byte < 0)
+        return Error(start, "\\x needs two hexadecimal digits in capitals (\\x0B)");
+      pos_ += 4;
+      Push(static_cast<std::uint8_t>(byte));
+      return std::nullopt;
+    }
+    case '{':
+      return ReadInverse();
+    case '"':
+      if (mode_ == Mode::kRem)
+        return Error(start,
+                     "\\\" opens or closes a string; in a REM line a double quote is "
+                     "written as itself");
+      Push(kQuote);
+      after_name_ = false;
+      if (mode_ == Mode::kCode) {
+        mode_ = Mode::kString;
+        string_start_ = start;
+      } else {
+        mode_ = Mode::kCode;
+      }
+      pos_ += 2;
+      return std::nullopt;
+    case '[':
+      return Error(start, "\\[...] stands only right after a number's digits");
+    default:
+      break;
+  }
+  const std::size_t length = Utf8Length(text_, pos_ + 1);
+  const std::string shown(text_.substr(pos_, 1 + (length == 0 ? 1 : length)));
+  return Error(start,
+               "unknown escape " + shown + " (the escapes are \\{...}, \\xNN, \\\" and \\[...])");
+}
+
+std::optional<TextError> LineReader::ReadInverse() {
+  const std::size_t start = pos_;
+  pos_ += 2;
+  bool any = false;
+  while (pos_ < text_.size() && text_[pos_] != '}') {
+    const std::size_t length = Utf8Length(text_, pos_);
+    if (length == 0)
+      return Error(pos_, "these bytes are not UTF-8 text");
+    const std::string_view character = text_.substr(pos_, length);
+    const int code = CharacterCode(character);
+    if (code < 0)
+      return Error(pos_, "\"" + std::string(character) +
+                             "\" cannot stand inside \\{...}: it holds ZX81 characters only");
+    if (code < 64 && IsZx81Graphic(static_cast<std::uint8_t>(code)))
+      return Error(pos_, "\"" + std::string(character) +
+                             "\" inside \\{...}: an inverse graphic is written as its own "
+                             "character, outside or inside");
+    line_.body.push_back(static_cast<std::uint8_t>(code | ZX81_INVERSE_BIT));
+    any = true;
+    pos_ += length;
+  }
+  if (pos_ >= text_.size())
+    return Error(start, "\\{ has no closing }");
+  if (!any)
+    return Error(start, "\\{} holds no characters");
+  ++pos_;
+  after_name_ = command_place_ = false;
+  return std::nullopt;
+}
+
+std::optional<TextError> LineReader::ReadLiteral() {
+  const std::size_t start = pos_;
+  const std::size_t length = LiteralLength([&](std::size_t k) {
+    return start + k < text_.size() ? LiteralCharacterCode(text_[start + k]) : -1;
+  });
+  const std::string digits(text_.substr(start, length));
+  for (const char c : digits)
+    line_.body.push_back(static_cast<std::uint8_t>(LiteralCharacterCode(c)));
+  pos_ += length;
+  Zx81Number hidden;
+  if (text_.substr(pos_, 2) == "\\[") {
+    const std::size_t escape = pos_;
+    bool ok =
+        pos_ + kHiddenEscapeLength <= text_.size() && text_[pos_ + kHiddenEscapeLength - 1] == ']';
+    for (std::size_t k = 0; ok && k < ZX81_NUMBER_LENGTH; ++k) {
+      const int byte = HexByte(text_, pos_ + 2 + 3 * k);
+      ok = byte >= 0 && (k + 1 == ZX81_NUMBER_LENGTH || text_[pos_ + 4 + 3 * k] == ' ');
+      if (ok)
+        hidden[k] = static_cast<std::uint8_t>(byte);
+    }
+    if (!ok)
+      return Error(escape,
+                   "\\[...] holds the five hidden bytes in capital hexadecimal, "
+                   "as \\[84 20 00 00 00]");
+    pos_ += kHiddenEscapeLength;
+  } else {
+    const auto computed = ParseZx81Number(digits);
+    if (!computed)
+      return Error(start, "the number " + digits +
+                              " is beyond the largest ZX81 number (about 1.7E38); give its "
+                              "hidden bytes with \\[...]");
+    hidden = *computed;
+  }
+  line_.body.push_back(ZX81_NUMBER_MARK);
+  line_.body.insert(line_.body.end(), hidden.begin(), hidden.end());
+  after_name_ = command_place_ = false;
+  return std::nullopt;
+}
+
+std::optional<TextError> LineReader::ReadCharacter() {
+  const std::size_t length = Utf8Length(text_, pos_);
+  if (length == 0)
+    return Error(pos_, "these bytes are not UTF-8 text");
+  const std::string_view character = text_.substr(pos_, length);
+  const int code = CharacterCode(character);
+  if (code < 0) {
+    const char c = character[0];
+    if (c >= 'a' && c <= 'z')
+      return Error(pos_, "\"" + std::string(character) +
+                             "\": the ZX81 has no small letters (inverse letters are written "
+                             "\\{A})");
+    if (c == '\t')
+      return Error(pos_, "a tab: the ZX81 has none (a blank is written as itself)");
+    if (c == '\r')
+      return Error(pos_, "a carriage return: the lines must end in a line feed alone");
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return Error(pos_, "a control character: write a code that has no character as \\xNN");
+    return Error(pos_, "\"" + std::string(character) +
+                           "\" is no ZX81 character (write a code that has none as \\xNN)");
+  }
+  Push(static_cast<std::uint8_t>(code));
+  pos_ += length;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ListBasicBody(std::span<const std::uint8_t> body) {
+  std::string text;
+  for (const Piece& piece : BodyPieces(body, nullptr))
+    text += piece.text;
+  return text;
+}
+
+std::string ListBasicLine(const BasicLine& line) {
+  std::string text = std::to_string(line.number);
+  if (!line.body.empty()) {
+    text += ' ';
+    text += ListBasicBody(line.body);
+  }
+  return text;
+}
+
+std::variant<BasicLine, TextError> ParseBasicLine(std::string_view text) {
+  return LineReader(text).Read();
+}
+
+std::vector<NumberLiteral> FindNumberLiterals(std::span<const std::uint8_t> body) {
+  std::vector<NumberLiteral> literals;
+  BodyPieces(body, &literals);
+  return literals;
+}
