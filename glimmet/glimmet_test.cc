@@ -153,7 +153,7 @@ TEST(GlimmetText, EveryCode) {
   body.push_back(118);
   listing::StringSink sink;
   listing::ListingOutput out(sink);
-  PutGlimmetLine(1, body.data(), body.size(), GlimmetTexts::Plain(), out);
+  PutGlimmetLine(1, body.data(), body.size(), GlimmetPlainTexts(), out);
   out.Flush();
   const std::string& text = sink.text();
   const std::string plain = "$:?()><=+-*/;,.0123456789";

@@ -6,7 +6,9 @@
 #include "zx81/characters.h"
 
 // clang-format off
-extern const char GlimmetText[256][GLIMMET_TEXT_FIELD_SIZE] = {
+namespace {
+
+constexpr char kGlimmetText[256][GLIMMET_TEXT_FIELD_SIZE] = {
     /*   0 */ " ", "#", "#", "#", "#", "#", "#", "#",
     /*   8 */ "#", "#", "#", "\"", "\xA3", "$", ":", "?",
     /*  16 */ "(", ")", ">", "<", "=", "+", "-", "*",
@@ -42,31 +44,22 @@ extern const char GlimmetText[256][GLIMMET_TEXT_FIELD_SIZE] = {
 };
 // clang-format on
 
-GlimmetTexts::GlimmetTexts(bool utf8) {
-  if (!utf8) {
-    for (int code = 0; code < 256; ++code)
-      texts_[code] = std::string_view(GlimmetText[code], std::strlen(GlimmetText[code]));
-    return;
-  }
-  std::array<std::size_t, 257> starts{};
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    starts[code] = storage_.size();
-    storage_ +=
-        IsZx81Graphic(c) ? std::string(Zx81CharacterUtf8(c)) : cli::Latin1ToUtf8(GlimmetText[code]);
-  }
-  starts[256] = storage_.size();
-  const std::string_view all = storage_;
-  for (int code = 0; code < 256; ++code)
-    texts_[code] = all.substr(starts[code], starts[code + 1] - starts[code]);
+constexpr listing::TextTable kPlainTexts([](std::uint8_t code) {
+  return std::string_view(kGlimmetText[code]);
+});
+
+}  // namespace
+
+const char (&GlimmetText)[256][GLIMMET_TEXT_FIELD_SIZE] = kGlimmetText;
+
+const listing::TextTable& GlimmetPlainTexts() {
+  return kPlainTexts;
 }
 
-const GlimmetTexts& GlimmetTexts::Plain() {
-  static const GlimmetTexts plain(false);
-  return plain;
-}
-
-const GlimmetTexts& GlimmetTexts::Utf8() {
-  static const GlimmetTexts utf8(true);
+const listing::TextTable& GlimmetUtf8Texts() {
+  static const listing::TextTable utf8([](std::uint8_t code) {
+    return IsZx81Graphic(code) ? std::string(Zx81CharacterUtf8(code))
+                               : cli::Latin1ToUtf8(kPlainTexts[code]);
+  });
   return utf8;
 }

@@ -2,11 +2,9 @@
 #ifndef GLIMMET_GLIMMET_TEXT_H_
 #define GLIMMET_GLIMMET_TEXT_H_
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "listing/streams.h"
 
 // Size of one entry of the text table: up to 9 characters and a zero byte.
 inline constexpr std::size_t GLIMMET_TEXT_FIELD_SIZE = 10;
@@ -21,31 +19,16 @@ inline constexpr std::size_t GLIMMET_TEXT_FIELD_SIZE = 10;
 // COPY have no trailing blank. Codes 118 and 126 are "#" too: the line walk
 // drops the end code and skips hidden numbers, and only a REM line prints a
 // 126 through the table.
-extern const char GlimmetText[256][GLIMMET_TEXT_FIELD_SIZE];
+extern const char (&GlimmetText)[256][GLIMMET_TEXT_FIELD_SIZE];
 
-// The texts a listing is written with, one per code.
-class GlimmetTexts {
- public:
-  // GlimmetText, byte for byte: for files, pipes and every terminal that is
-  // not UTF-8.
-  static const GlimmetTexts& Plain();
-  // For a UTF-8 terminal: the same texts in UTF-8 (the pound sign as "£"),
-  // except that the twenty block graphics, codes 1 to 10 and their inverse
-  // forms 129 to 138, are their Unicode characters (Zx81CharacterUtf8)
-  // instead of "#".
-  static const GlimmetTexts& Utf8();
+// The texts a listing is written with: GlimmetText, byte for byte, for
+// files, pipes and every terminal that is not UTF-8.
+const listing::TextTable& GlimmetPlainTexts();
 
-  GlimmetTexts(const GlimmetTexts&) = delete;
-  GlimmetTexts& operator=(const GlimmetTexts&) = delete;
-
-  std::string_view operator[](std::uint8_t code) const { return texts_[code]; }
-
- private:
-  // Builds the plain texts, or the UTF-8 ones (its views point into
-  // storage_, so the object never moves).
-  explicit GlimmetTexts(bool utf8);
-  std::string storage_;
-  std::array<std::string_view, 256> texts_;
-};
+// For a UTF-8 terminal: the same texts in UTF-8 (the pound sign as "£"),
+// except that the twenty block graphics, codes 1 to 10 and their inverse
+// forms 129 to 138, are their Unicode characters (Zx81CharacterUtf8)
+// instead of "#".
+const listing::TextTable& GlimmetUtf8Texts();
 
 #endif  // GLIMMET_GLIMMET_TEXT_H_

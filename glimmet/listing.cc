@@ -47,7 +47,7 @@ int FileFailure(listing::Console& err, std::string_view text, std::string_view n
 }  // namespace
 
 void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t length,
-                    const GlimmetTexts& texts, listing::ListingOutput& out) {
+                    const listing::TextTable& texts, listing::ListingOutput& out) {
   out.PutDecimal(number, 4);
   if (length >= 2) {
     const std::size_t end = length - 1;
@@ -59,7 +59,7 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
         i += 1 + ZX81_NUMBER_LENGTH;
         continue;
       }
-      out.Put(texts[code]);
+      out.Put(texts, code);
       ++i;
     }
   }
@@ -67,7 +67,7 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
 }
 
 WalkResult ListGlimmetProgram(listing::ByteReader& in, listing::ListingOutput& out,
-                              const GlimmetTexts& texts) {
+                              const listing::TextTable& texts) {
   std::uint8_t block[ZX81_SYSVARS_SIZE] = {};
   const std::size_t got = in.Read(block, sizeof block);
   if (got < sizeof block && in.failed())
@@ -105,21 +105,17 @@ int RunGlimmet(const std::vector<std::string>& args, const GlimmetOutput& out,
   const std::string& name = args[0];
   // Standard output is claimed for writing before the input is opened: an
   // input that is the very file it writes to ("glimmet a.p >>a.p") then
-  // conflicts with that claim and counts as not opened, so the input is
-  // never changed.
+  // conflicts with that claim and is not opened, so it is never changed.
   std::optional<platform::FileClaim> out_claim;
   if (out.descriptor >= 0)
     out_claim = platform::ClaimDescriptor(out.descriptor, platform::ClaimAccess::kWrite);
   listing::OpenedFile input(name, "rb");
-  std::optional<platform::FileClaim> in_claim;
-  if (input)
-    in_claim = platform::ClaimDescriptor(fileno(input.get()), platform::ClaimAccess::kRead);
-  if (!input || !in_claim)
+  if (!input)
     return FileFailure(err, kOpenFailure, name);
 
   listing::StdioStream stream(input.get());
   listing::ByteReader in(stream);
-  const GlimmetTexts& texts = out.terminal.utf8() ? GlimmetTexts::Utf8() : GlimmetTexts::Plain();
+  const listing::TextTable& texts = out.terminal.utf8() ? GlimmetUtf8Texts() : GlimmetPlainTexts();
   const WalkResult result = ListGlimmetProgram(in, listing, texts);
   input.Close();
   if (result == WalkResult::kReadFailed) {

@@ -36,7 +36,7 @@ inline constexpr std::string_view GLIMMET_VERSION = "Glimmet 1.0";
 // byte is REM every byte prints, 126 included; in any other line the number
 // mark 126 and the 5 bytes after it print nothing.
 void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t length,
-                    const GlimmetTexts& texts, listing::ListingOutput& out);
+                    const listing::TextTable& texts, listing::ListingOutput& out);
 
 // Lists the program read from `in`, positioned at the start of the file,
 // into `out`. D_FILE comes from the system-variable block (bytes the file
@@ -49,7 +49,7 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
 // GLIMMET_LINE_BUFFER_SIZE (kDone), and as soon as `out` refuses a write
 // (kWriteFailed).
 listing::WalkResult ListGlimmetProgram(listing::ByteReader& in, listing::ListingOutput& out,
-                                       const GlimmetTexts& texts = GlimmetTexts::Plain());
+                                       const listing::TextTable& texts = GlimmetPlainTexts());
 
 // Standard output as glimmet writes to it.
 struct GlimmetOutput {
@@ -58,7 +58,7 @@ struct GlimmetOutput {
   // Its descriptor, claimed for writing before the input is opened, so that
   // the input can never be the file standard output writes to; -1 for none.
   int descriptor = -1;
-  // A UTF-8 terminal gets the listing in UTF-8 (GlimmetTexts::Utf8).
+  // A UTF-8 terminal gets the listing in UTF-8 (GlimmetUtf8Texts).
   cli::Terminal terminal = cli::Terminal::NotATerminal();
 };
 

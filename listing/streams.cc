@@ -48,8 +48,10 @@ bool ByteReader::Skip(std::size_t size) {
 }
 
 void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
-  char digits[16];
-  char* const end = digits + sizeof digits;
+  // The digits end half way along, so that a whole slot can be copied from
+  // where they start.
+  char digits[2 * TextTable::kTextSlotSize] = {};
+  char* const end = digits + TextTable::kTextSlotSize;
   char* p = end;
   do {
     *--p = static_cast<char>('0' + value % 10);
@@ -57,7 +59,10 @@ void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
   } while (value != 0);
   while (static_cast<std::size_t>(end - p) < width && p > digits)
     *--p = ' ';
-  Put(std::string_view(p, static_cast<std::size_t>(end - p)));
+  if (sizeof buffer_ - size_ < TextTable::kTextSlotSize)
+    Send();
+  std::memcpy(buffer_ + size_, p, TextTable::kTextSlotSize);
+  size_ += static_cast<std::size_t>(end - p);
 }
 
 void ListingOutput::PutLineStart(unsigned number) {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -112,6 +114,40 @@ class StringSink : public ByteSink {
   std::string text_;
 };
 
+// One short text per code, each in a slot of its own of kTextSlotSize
+// bytes, so that the output copies a text as one block of fixed size: the
+// tables of the listers' walks.
+class TextTable {
+ public:
+  static constexpr std::size_t kTextSlotSize = 16;
+
+  // Every text empty.
+  constexpr TextTable() = default;
+  // The text `text_of(code)` for every code 0 to 255; a text longer than a
+  // slot is refused (std::length_error; at compile time, an error).
+  template <typename TextOf>
+  constexpr explicit TextTable(TextOf text_of) {
+    for (int code = 0; code < 256; ++code) {
+      const auto& held = text_of(static_cast<std::uint8_t>(code));  // may be a temporary
+      const std::string_view text = held;
+      if (text.size() > kTextSlotSize)
+        throw std::length_error("a text longer than its slot");
+      for (std::size_t i = 0; i < text.size(); ++i)
+        slots_[code][i] = text[i];
+      sizes_[code] = static_cast<std::uint8_t>(text.size());
+    }
+  }
+
+  std::string_view operator[](std::uint8_t code) const { return {slots_[code], sizes_[code]}; }
+  // The slot of `code`: its text, then zeros up to kTextSlotSize bytes.
+  const char* slot(std::uint8_t code) const { return slots_[code]; }
+  std::size_t size(std::uint8_t code) const { return sizes_[code]; }
+
+ private:
+  char slots_[256][kTextSlotSize] = {};
+  std::uint8_t sizes_[256] = {};
+};
+
 // The buffered output of a listing: texts are copied into a block and handed
 // to the sink a block at a time, so that each code of a walk costs a copy of
 // a few bytes, not a write. After the sink has refused a write, failed() is
@@ -132,6 +168,13 @@ class ListingOutput {
     if (size_ == sizeof buffer_)
       Send();
     buffer_[size_++] = c;
+  }
+  // The text of `code` in `table`, copied as one slot.
+  void Put(const TextTable& table, std::uint8_t code) {
+    if (sizeof buffer_ - size_ < TextTable::kTextSlotSize)
+      Send();
+    std::memcpy(buffer_ + size_, table.slot(code), TextTable::kTextSlotSize);
+    size_ += table.size(code);
   }
   // `value` in decimal, right aligned in `width` columns with blanks in
   // front ("%*u": never cut, a wider number takes the columns it needs).

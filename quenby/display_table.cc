@@ -84,8 +84,14 @@ struct Table {
 
 constexpr Table kTable;
 
+constexpr listing::TextTable kDisplayTable([](std::uint8_t code) { return kTable.text[code]; });
+
 }  // namespace
 
 std::string_view Zx81DisplayText(std::uint8_t code) {
-  return kTable.text[code];
+  return kDisplayTable[code];
+}
+
+const listing::TextTable& Zx81DisplayTable() {
+  return kDisplayTable;
 }

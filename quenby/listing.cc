@@ -66,6 +66,7 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
   // says moves the counter back.
   long long address = ZX81_PROG_START;
   long long position = 0;
+  const listing::TextTable& table = Zx81DisplayTable();
   std::uint8_t header_bytes[ZX81_LINE_HEADER_SIZE];
 
   if (!in.ReadWhole(header_bytes, sizeof header_bytes))
@@ -105,7 +106,7 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
       address += ZX81_NUMBER_LENGTH;
       position += ZX81_NUMBER_LENGTH;
     } else {
-      out.Put(Zx81DisplayText(static_cast<std::uint8_t>(code)));
+      out.Put(table, static_cast<std::uint8_t>(code));
     }
   }
   return out.failed() ? WalkResult::kWriteFailed : WalkResult::kDone;

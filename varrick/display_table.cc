@@ -69,9 +69,16 @@ constexpr std::array<Entry, 256> BuildTable() {
 
 constexpr std::array<Entry, 256> kTable = BuildTable();
 
+constexpr listing::TextTable kDisplayTable([](std::uint8_t code) {
+  return std::string_view(kTable[code].bytes, kTable[code].size);
+});
+
 }  // namespace
 
 std::string_view Zx80DisplayText(std::uint8_t code) {
-  const Entry& entry = kTable[code];
-  return std::string_view(entry.bytes, entry.size);
+  return kDisplayTable[code];
+}
+
+const listing::TextTable& Zx80DisplayTable() {
+  return kDisplayTable;
 }

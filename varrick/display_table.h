@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "listing/streams.h"
+
 // The text of a ZX80 code, 1 to 10 bytes, written to the listing unchanged
 // with nothing before or after it. Codes 0 to 63 are the character set (12
 // is the pound sign, the single ISO 8859-1 byte 0xA3); the ten block
@@ -15,5 +17,8 @@
 // keyword print "?". Codes 118 and 126 are handled by the walk and never
 // looked up during a listing; they hold "?" like their neighbours.
 std::string_view Zx80DisplayText(std::uint8_t code);
+
+// The same texts as a table the listing output copies from.
+const listing::TextTable& Zx80DisplayTable();
 
 #endif  // VARRICK_DISPLAY_TABLE_H_

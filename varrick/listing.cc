@@ -58,6 +58,7 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
   // Signed: a VARS of 0 makes the bound -1, and the walk does not run.
   const int program_end = static_cast<int>(vars.VARS) - 1;
   int address = ZX80_PROG_START;
+  const listing::TextTable& table = Zx80DisplayTable();
   std::uint8_t number[ZX80_LINE_NUMBER_SIZE];
 
   if (!in.ReadWhole(number, sizeof number))
@@ -85,7 +86,7 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
         return in.Stopped();
       address += ZX80_SKIP_LENGTH;
     } else {
-      out.Put(Zx80DisplayText(static_cast<std::uint8_t>(code)));
+      out.Put(table, static_cast<std::uint8_t>(code));
     }
   }
   return out.failed() ? WalkResult::kWriteFailed : WalkResult::kDone;
