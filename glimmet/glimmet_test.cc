@@ -169,6 +169,24 @@ TEST(GlimmetText, EveryCode) {
     EXPECT_EQ(GlimmetText[code][GLIMMET_TEXT_FIELD_SIZE - 1], '\0') << code;
 }
 
+// The texts for a UTF-8 terminal: UTF-8 for the plain texts, the Unicode
+// block graphics for the twenty graphics.
+TEST(GlimmetText, Utf8Texts) {
+  const listing::TextTable& utf8 = GlimmetUtf8Texts();
+  struct Case {
+    int code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, " "},        {1, "\u2598"},  {8, "\u2592"},   {9, "\U0001FB8F"},   {10, "\U0001FB8E"},
+      {11, "\""},      {12, "\u00A3"}, {38, "A"},       {67, "#"},           {118, "#"},
+      {126, "#"},      {128, "#"},     {129, "\u259F"}, {138, "\U0001FB92"}, {139, "\""},
+      {140, "\u00A3"}, {166, "a"},     {195, "#"},      {222, " THEN"},      {255, " COPY"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8[static_cast<std::uint8_t>(c.code)], c.text) << c.code;
+}
+
 TEST_F(GlimmetRun, UsageAndFilesThatCannotBeOpened) {
   const std::string good = dir.Write("good.p", zxtest::Zx81ProgramImage({{10, "A"}}));
   const std::string folder = dir.Path("folder");

@@ -157,4 +157,42 @@ TEST(ListingOutput, ARefusedWriteIsFinal) {
   EXPECT_EQ(small.text(), "");
 }
 
+TEST(TextTable, TextsInSlotsAndTheirOutput) {
+  const listing::TextTable table([](std::uint8_t code) -> std::string {
+    if (code == 1)
+      return "0123456789ABCDEF";  // a whole slot
+    if (code == 2)
+      return "";
+    return std::string(1, static_cast<char>('a' + code % 26));
+  });
+  EXPECT_EQ(table[0], "a");
+  EXPECT_EQ(table[1], "0123456789ABCDEF");
+  EXPECT_EQ(table[2], "");
+  EXPECT_EQ(table[255], "v");
+  StringSink sink;
+  ListingOutput out(sink);
+  for (const std::uint8_t code : {0, 1, 2, 3, 1})
+    out.Put(table, code);
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(sink.text(), "a0123456789ABCDEFd0123456789ABCDEF");
+  EXPECT_THROW(listing::TextTable([](std::uint8_t) { return std::string(17, 'x'); }),
+               std::length_error);
+}
+
+// Slot texts across the output's block boundary keep their bytes.
+TEST(TextTable, ManyTextsThroughTheBuffer) {
+  const listing::TextTable table(
+      [](std::uint8_t code) { return std::string(code % 17, static_cast<char>('A' + code % 26)); });
+  StringSink sink;
+  ListingOutput out(sink);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const auto code = static_cast<std::uint8_t>(i * 31);
+    out.Put(table, code);
+    expected += std::string(code % 17, static_cast<char>('A' + code % 26));
+  }
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(sink.text(), expected);
+}
+
 }  // namespace
