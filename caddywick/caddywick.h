@@ -24,6 +24,20 @@ inline constexpr int CADDYWICK_NO_LIBRARY = 10;
 // The version string the platform's version command finds in the program.
 extern const char CADDYWICK_VERSION_STRING[];
 
+// What --version shows (with the suite's version after it), and --help.
+inline constexpr char CADDYWICK_VERSION[] = "Caddywick 1.0";
+inline constexpr char CADDYWICK_USAGE[] =
+    "Usage: caddywick\n"
+    "\n"
+    "Opens a window to list a ZX81 or ZX80 program (View: quenby or varrick\n"
+    "writes the listing, multiview shows it) and to convert a ZX81 snapshot\n"
+    "between .P and .81 (Convert: tamsel). Takes no other arguments; see\n"
+    "caddywick(1).\n";
+
+// The window class of every window of the program, as the desktop entry
+// names it (StartupWMClass).
+inline constexpr char CADDYWICK_WINDOW_CLASS[] = "caddywick";
+
 // The listing and conversion output until the user chooses another file;
 // deleted at exit.
 inline constexpr char CADDYWICK_TEMP_FILE[] = "T:caddywick.temp";

@@ -18,6 +18,7 @@
 #include "platform/gui/workbench.h"
 #include "platform/host_names.h"
 #include "platform/shell/test_environment.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -1091,7 +1092,10 @@ TEST_F(CaddywickTest, RealToolsListAndConvert) {
   ASSERT_EQ(RunCaddywick(platform.exec(), start->message()), CADDYWICK_OK);
   EXPECT_TRUE(platform.requests().empty());
   EXPECT_NE(listing.find("frog.p"), std::string::npos);
-  EXPECT_EQ(zxtest::ReadFile(scratch_.Path("frog.81")), program.substr(0, program.size() - 1));
+  // The example is the bare memory image up to E_LINE (it ends in the 0x80
+  // that ends the variables), so the .81 holds every byte of it.
+  EXPECT_EQ(program.back(), '\x80');
+  EXPECT_EQ(zxtest::ReadFile(scratch_.Path("frog.81")), program);
   EXPECT_FALSE(zxtest::FileExists(temp));
 }
 
@@ -1144,6 +1148,45 @@ TEST_F(CaddywickTest, RealToolsFailuresAreReported) {
                                  }));
   EXPECT_EQ(Requests(platform), (std::vector<std::string>{LIST_FAILED, CONVERSION_FAILED}));
   EXPECT_EQ(zxtest::ReadFile(input), program);
+}
+
+}  // namespace
+
+namespace {
+
+// A lone --help or -h shows the usage, --version the version; both end at
+// once with 0, without a display. Other arguments are ignored as before
+// (here: no display, so the window system cannot be opened: 10).
+TEST(CaddywickProgram, AnswersHelpAndVersion) {
+  if (!zxtest::HaveProgram("caddywick"))
+    GTEST_SKIP() << "caddywick is not built (a build without the window programs)";
+  const std::string usage =
+      "Usage: caddywick\n"
+      "\n"
+      "Opens a window to list a ZX81 or ZX80 program (View: quenby or varrick\n"
+      "writes the listing, multiview shows it) and to convert a ZX81 snapshot\n"
+      "between .P and .81 (Convert: tamsel). Takes no other arguments; see\n"
+      "caddywick(1).\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, 0, usage},
+      {{"-h"}, 0, usage},
+      {{"--version"}, 0, "Caddywick 1.0, zxtools 1.0.0\n"},
+      {{"--help", "--version"}, 10, ""},
+      {{"frog.p"}, 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    zxtest::RunOptions options;
+    options.env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const zxtest::Run run = zxtest::RunProgram("caddywick", c.args, options);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 }  // namespace

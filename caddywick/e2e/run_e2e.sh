@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # End-to-end test of Caddywick on a real window: starts its own Xvfb on a
-# free display and drives the window with xdotool as a person would. Picks
-# an input through the file requester (after a View without one, which
-# brings up the message requester), presses View, finds the viewer with
-# the listing and closes it, sets the direction, picks an output, presses
-# Convert, closes the main window, then checks the converted file and that
-# the temporary file is gone. A View clicked while the viewer is open runs
-# once the viewer has been closed. Screenshots and timings go to OUT_DIR.
+# free display and drives the window with xdotool as a person would.
+# Started without a terminal (as from the desktop's menu), the window has
+# the class caddywick and its file requesters open in the home folder. A
+# View without an input brings up the message requester. A program of the
+# home folder, picked by its bare name, is listed and shown in the viewer,
+# titled with its name; a View clicked while the viewer is open runs once
+# the viewer has been closed. A program picked by typing its full path is
+# listed next; then a View of a file the lister cannot read shows the
+# failure requester and no viewer (not the earlier listing again). Then the
+# direction is set, an output picked by its full path, Convert pressed and
+# the main window closed; the converted file is checked, and that the
+# temporary file is gone. Screenshots and timings go to OUT_DIR; the
+# timings file holds one "name milliseconds" line per figure.
 #
 # usage: run_e2e.sh BIN_DIR CLOSE_WINDOW SOURCE_DIR OUT_DIR
-# Ends with 77 (skipped) when Xvfb, xdotool or ImageMagick's import is
-# missing.
+# Ends with 77 (skipped) when Xvfb, xdotool, ImageMagick's import or
+# python3 is missing.
 set -euo pipefail
 bin_dir=$1
 close_window=$2
 source_dir=$3
 out_dir=$4
 
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -59,21 +65,61 @@ fail() {
 }
 
 now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+milliseconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) * 1000 }'; }
 
 # Waits (up to 15 s) for a visible window whose name matches $1; prints its
-# id. Polls every 20 ms, so the timings below are close to the truth.
+# id. Polls every 10 ms, so the timings below are close to the truth.
 wait_window() {
   local id=
-  for _ in $(seq 750); do
+  for _ in $(seq 1500); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    if [[ -n "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.01
+  done
+  fail "no window named $1"
+}
+
+# Waits (up to 15 s) for a visible window named $1 other than the main
+# window; prints its id.
+wait_other() {
+  local id=
+  for _ in $(seq 750); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$main" | head -1) || true
     if [[ -n "$id" ]]; then
       echo "$id"
       return 0
     fi
     sleep 0.02
   done
-  fail "no window named $1"
+  fail "no window named $1 besides the main window"
+}
+
+# Presses OK in the message requester $1 and waits until it has gone.
+press_ok() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 29)) click 1
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main" || return 0
+    sleep 0.1
+  done
+  fail "the message requester did not close"
+}
+
+# Picks a file in the requester titled $1: types $2 into its File field
+# (which has the focus) and presses Return.
+pick() {
+  local requester
+  requester=$(wait_window "$1")
+  sleep 0.3
+  [[ -n "${3:-}" ]] && shot "$requester" "$3"
+  xdotool mousemove --window "$requester" 200 150
+  xdotool type --delay 20 "$2"
+  sleep 0.2
+  xdotool key Return
+  wait_gone "$1"
 }
 
 # Waits (up to 15 s) until no visible window matches $1.
@@ -89,19 +135,23 @@ wait_gone() {
 
 shot() { import -window "$1" "$out_dir/$2"; }
 
-# The program's drawer: Caddywick with the tools beside it, and the files the
-# user picks. Its T: folder, home and temporary folder lie in the scratch
-# folder too.
+# The program's drawer: Caddywick with the tools beside it, and a program.
+# The user's home holds another program and an icon; the scratch folder a
+# socket named like a program, which exists but cannot be read. The T:
+# folder, home and temporary folder lie in the scratch folder.
 drawer=$scratch/drawer
-mkdir -p "$drawer" "$scratch/runtime" "$scratch/home" "$out_dir"
+home=$scratch/home
+mkdir -p "$drawer" "$scratch/runtime" "$home" "$out_dir"
 chmod 700 "$scratch/runtime"
 cp "$bin_dir/caddywick" "$drawer/"
 for tool in quenby tamsel multiview varrick; do
   [[ -x "$bin_dir/$tool" ]] && ln -s "$bin_dir/$tool" "$drawer/$tool"
 done
 cp "$source_dir/examples/frog.p" "$drawer/frog.p"
-touch "$drawer/frog.info"
-export XDG_RUNTIME_DIR=$scratch/runtime HOME=$scratch/home TMPDIR=$scratch
+cp "$source_dir/examples/frog.p" "$home/toad.p"
+touch "$home/toad.info"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$scratch/broken.p"
+export XDG_RUNTIME_DIR=$scratch/runtime HOME=$home TMPDIR=$scratch
 temp_file=$XDG_RUNTIME_DIR/zxtools-t/caddywick.temp
 
 # A display of our own.
@@ -132,81 +182,95 @@ main=$(wait_window '^Caddywick$')
 shown=$(now)
 sleep 0.3
 shot "$main" caddywick-start.png
+# The window class the desktop entry names.
+xdotool search --classname '^caddywick$' 2>/dev/null | grep -qx "$main" ||
+  fail "the main window's class is not caddywick"
 
 # View at once, with no input chosen: the lister fails on the empty name and
 # the message requester says so; its OK button closes it.
 xdotool mousemove --window "$main" $right $row3 click 1
-request=
-for _ in $(seq 750); do
-  request=$(xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -vx "$main" | head -1) || true
-  [[ -n "$request" ]] && break
-  sleep 0.02
-done
-[[ -n "$request" ]] || fail "no message requester after a View without input"
+request=$(wait_other '^Caddywick$')
 sleep 0.3
 shot "$request" caddywick-request.png
-eval "$(xdotool getwindowgeometry --shell "$request")"
-xdotool mousemove --window "$request" $((WIDTH / 2)) $((HEIGHT - 29)) click 1
-for _ in $(seq 150); do
-  xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main" || break
-  sleep 0.1
-done
-if xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main"; then
-  fail "the message requester did not close"
-fi
+press_ok "$request"
 [[ ! -e "$temp_file" ]] || fail "a failed listing left a temporary file"
 
-# Input: the requester opens in the drawer; the icon file is not listed.
+# Input: the requester opens in the home folder (the icon is not listed), so
+# the bare name picks the program there.
 xdotool mousemove --window "$main" $left $row1 click 1
-chooser=$(wait_window '^Select file\.\.\.$')
-sleep 0.5
-shot "$chooser" caddywick-input-requester.png
-xdotool mousemove --window "$chooser" 300 320
-xdotool type --delay 30 frog.p
-sleep 0.3
-xdotool key Return
-wait_gone '^Select file\.\.\.$'
+pick '^Select file\.\.\.$' toad.p caddywick-input-requester.png
 
-# View: the lister writes the temporary file, the viewer shows it.
+# View: the lister writes the temporary file, the viewer shows it, titled
+# with the program's name.
 sleep 0.3
 view_pressed=$(now)
 xdotool mousemove --window "$main" $right $row3 click 1
-viewer=$(wait_window '^T:caddywick\.temp$')
+viewer=$(wait_window '^toad\.p$')
 viewer_shown=$(now)
 [[ -f "$temp_file" ]] || fail "no listing in $temp_file"
-grep -q 'frog.p' "$temp_file" || fail "the listing does not name frog.p"
-sleep 0.5
-shot "$viewer" caddywick-viewer.png
+grep -q "FILE: $home/toad.p" "$temp_file" || fail "the listing is not of $home/toad.p"
 
 # A click on View while the viewer is open waits in the window's queue and
-# starts another View once the viewer has been closed.
+# starts another View once the viewer has been closed: the lister rewrites
+# the listing, and a viewer shows it again. (The second viewer's window may
+# get the first one's id, so it is known by the listing written anew.)
 xdotool windowmove "$viewer" 300 200
 sleep 0.3
 xdotool mousemove --window "$main" $right $row3 click 1
 sleep 0.3
+listed=$(stat -c %y "$temp_file")
 "$close_window" "$viewer"
-second=
 for _ in $(seq 150); do
-  second=$(xdotool search --onlyvisible --name '^T:caddywick\.temp$' 2>/dev/null | grep -vx "$viewer" | head -1) || true
-  [[ -n "$second" ]] && break
+  [[ "$(stat -c %y "$temp_file" 2>/dev/null)" != "$listed" ]] && break
   sleep 0.1
 done
-[[ -n "$second" ]] || fail "the View clicked meanwhile did not open the viewer again"
+[[ "$(stat -c %y "$temp_file" 2>/dev/null)" != "$listed" ]] ||
+  fail "the View clicked meanwhile did not list the program again"
+second=$(wait_window '^toad\.p$')
 sleep 0.3
 "$close_window" "$second"
-wait_gone '^T:caddywick\.temp$'
+wait_gone '^toad\.p$'
 
-# Direction "81 -> P", output frog.out chosen in save mode, Convert.
+# A full path typed into the requester picks a program in another folder.
+sleep 0.3
+xdotool mousemove --window "$main" $left $row1 click 1
+pick '^Select file\.\.\.$' "$drawer/frog.p"
+sleep 0.3
+xdotool mousemove --window "$main" $right $row3 click 1
+viewer=$(wait_window '^frog\.p$')
+grep -q "FILE: $drawer/frog.p" "$temp_file" || fail "the listing is not of $drawer/frog.p"
+sleep 0.5
+shot "$viewer" caddywick-viewer.png
+"$close_window" "$viewer"
+wait_gone '^frog\.p$'
+
+# A file the lister cannot read: the failure requester, and no viewer with
+# the earlier listing.
+sleep 0.3
+xdotool mousemove --window "$main" $left $row1 click 1
+pick '^Select file\.\.\.$' "$scratch/broken.p"
+sleep 0.3
+xdotool mousemove --window "$main" $right $row3 click 1
+request=$(wait_other '^Caddywick$')
+if xdotool search --onlyvisible --classname '^multiview$' >/dev/null 2>&1; then
+  fail "the viewer showed the earlier listing"
+fi
+press_ok "$request"
+if xdotool search --onlyvisible --classname '^multiview$' >/dev/null 2>&1; then
+  fail "the viewer was started after the failure"
+fi
+grep -q "FILE: $drawer/frog.p" "$temp_file" || fail "the earlier listing was changed"
+
+# The program again as the input, direction "81 -> P", output frog.out
+# picked by its full path in the save requester (which opens in the home
+# folder too), Convert.
+sleep 0.3
+xdotool mousemove --window "$main" $left $row1 click 1
+pick '^Select file\.\.\.$' "$drawer/frog.p"
 sleep 0.3
 xdotool mousemove --window "$main" $left $row4 click 1
 xdotool mousemove --window "$main" $left $row2 click 1
-saver=$(wait_window '^Select output file\.\.\.$')
-sleep 0.5
-xdotool mousemove --window "$saver" 300 320
-xdotool type --delay 30 frog.out
-sleep 0.3
-xdotool key Return
-wait_gone '^Select output file\.\.\.$'
+pick '^Select output file\.\.\.$' "$drawer/frog.out"
 sleep 0.3
 shot "$main" caddywick-window.png
 xdotool mousemove --window "$main" $right $row4 click 1
@@ -237,8 +301,9 @@ cmp -s <(cat "$drawer/frog.p"; printf '\x0b') "$drawer/frog.out" || fail "the co
 # Nothing goes to the console (sanitizer reports may go to the error stream).
 [[ ! -s "$scratch/caddywick.log" ]] || fail "caddywick wrote to the console"
 
+# The figures, one "name milliseconds" line each.
 {
-  echo "window shown after start: $(elapsed "$started" "$shown") s"
-  echo "viewer shown after View:  $(elapsed "$view_pressed" "$viewer_shown") s"
+  echo "caddywick_window_shown $(milliseconds "$started" "$shown")"
+  echo "caddywick_viewer_shown $(milliseconds "$view_pressed" "$viewer_shown")"
 } | tee "$out_dir/caddywick-e2e-timings.txt"
 echo "PASS"

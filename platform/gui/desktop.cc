@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Browser.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
@@ -18,9 +16,8 @@
 #include <vector>
 
 #include "platform/gui/asl.h"
-#include "platform/gui/chooser_list.h"
 #include "platform/gui/dos.h"
-#include "platform/gui/file_patterns.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/gadtools.h"
 #include "platform/gui/intuition.h"
 
@@ -167,16 +164,12 @@ void ShowBusyPointer(void* data) {
     window->host->cursor(FL_CURSOR_WAIT);
 }
 
-// The file requester: FLTK's file chooser, made at its first use and kept,
-// so that it opens again in the drawer of its last use.
+// A file requester: how it was asked for, and the drawer, file and pattern
+// its last confirmed use left, where it opens again.
 struct DesktopRequester : FileRequester {
-  std::string title;
-  std::string glob;
-  bool rejectIcons = false;
-  bool saveMode = false;
+  FileRequesterSettings settings;
   std::string drawer;
   std::string file;
-  std::unique_ptr<Fl_File_Chooser> chooser;
 };
 
 class Graphics : public Interface {};
@@ -458,11 +451,12 @@ class Asl : public AslIFace {
     if (type != ASL_FileRequest)
       return nullptr;
     auto requester = new DesktopRequester();
-    requester->title = Text(reinterpret_cast<const char*>(GetTagData(ASLFR_TitleText, 0, tags)));
-    if (auto pattern = reinterpret_cast<const char*>(GetTagData(ASLFR_InitialPattern, 0, tags)))
-      requester->glob = GlobFromPlatformPattern(pattern);
-    requester->rejectIcons = GetTagData(ASLFR_RejectIcons, 0, tags) != 0;
-    requester->saveMode = GetTagData(ASLFR_DoSaveMode, 0, tags) != 0;
+    FileRequesterSettings& settings = requester->settings;
+    settings.title = Text(reinterpret_cast<const char*>(GetTagData(ASLFR_TitleText, 0, tags)));
+    settings.pattern =
+        Text(reinterpret_cast<const char*>(GetTagData(ASLFR_InitialPattern, 0, tags)));
+    settings.rejectIcons = GetTagData(ASLFR_RejectIcons, 0, tags) != 0;
+    settings.saveMode = GetTagData(ASLFR_DoSaveMode, 0, tags) != 0;
     requester->drawer =
         Text(reinterpret_cast<const char*>(GetTagData(ASLFR_InitialDrawer, 0, tags)));
     requester->file = Text(reinterpret_cast<const char*>(GetTagData(ASLFR_InitialFile, 0, tags)));
@@ -477,38 +471,12 @@ class Asl : public AslIFace {
 
   bool AslRequest(void* r, const TagItem*) override {
     auto requester = static_cast<DesktopRequester*>(r);
-    const char* drawer = requester->drawer.empty() ? "." : requester->drawer.c_str();
-    if (!requester->chooser) {
-      requester->chooser = std::make_unique<Fl_File_Chooser>(
-          drawer, requester->glob.empty() ? nullptr : requester->glob.c_str(),
-          requester->saveMode ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
-          requester->title.c_str());
-      requester->chooser->preview(0);
-    } else {
-      requester->chooser->directory(drawer);
-    }
-    Fl_File_Chooser& chooser = *requester->chooser;
-    if (!requester->file.empty())
-      chooser.value(requester->file.c_str());
-    chooser.show();
-    Fl_File_Browser* browser = FindFileList(chooser.newButton->window());
-    while (chooser.shown()) {
-      if (requester->rejectIcons)
-        RemoveIcons(browser);
-      Fl::wait();
-    }
-    const char* chosen = chooser.value();
-    if (chosen == nullptr)
+    FileRequesterWindow window(requester->settings, requester->drawer, requester->file);
+    if (!window.Run())
       return false;
-    std::string path = chosen;
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-      requester->drawer.clear();
-      requester->file = path;
-    } else {
-      requester->drawer = path.substr(0, slash == 0 ? 1 : slash);
-      requester->file = path.substr(slash + 1);
-    }
+    requester->drawer = window.drawer();
+    requester->file = window.file();
+    requester->settings.pattern = window.pattern();
     requester->fr_Drawer = requester->drawer.data();
     requester->fr_File = requester->file.data();
     return true;
@@ -598,7 +566,8 @@ class DesktopExec : public ExecIFace {
 
 }  // namespace
 
-std::unique_ptr<ExecIFace> MakeDesktopExec() {
+std::unique_ptr<ExecIFace> MakeDesktopExec(const char* windowClass) {
+  Fl_Window::default_xclass(windowClass);
   return std::make_unique<DesktopExec>();
 }
 

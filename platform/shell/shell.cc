@@ -1,14 +1,17 @@
 #include "platform/shell/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -376,11 +379,21 @@ int SystemTagList(std::string_view command_line, const ShellWaitCallback& while_
     return why.empty() ? 0 : SHELL_NOT_STARTED;
   if (!while_waiting)
     return running->Wait();
+  // Between calls the wait ends as soon as the command does (its process
+  // descriptor becomes readable), so the caller learns of the end at once,
+  // not up to an interval later; without process descriptors it sleeps.
+  FdCloser ended;
+  ended.reset(static_cast<int>(syscall(SYS_pidfd_open, running->pid(), 0)));
   while (true) {
     if (std::optional<int> code = running->Poll())
       return *code;
     while_waiting();
-    SleepFor(interval);
+    if (ended.get() >= 0) {
+      struct pollfd process = {ended.get(), POLLIN, 0};
+      poll(&process, 1, static_cast<int>(std::max<std::int64_t>(interval.count(), 1)));
+    } else {
+      SleepFor(interval);
+    }
   }
 }
 

@@ -103,8 +103,8 @@ class RunningCommand {
 
 // Runs `command_line` and waits until the command has ended. Returns the
 // return code (see above). When `while_waiting` is given, it is called about
-// every `interval` until the command has ended (the wait then sleeps between
-// calls instead of blocking in the kernel).
+// every `interval` until the command has ended; between calls the wait
+// returns as soon as the command ends.
 int SystemTagList(std::string_view command_line, const ShellWaitCallback& while_waiting = {},
                   std::chrono::milliseconds interval = SHELL_POLL_INTERVAL);
 
