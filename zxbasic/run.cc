@@ -50,9 +50,15 @@ class Runner {
   void Say(const std::string& text) const {
     std::fprintf(console_.err, "zxbasic: %s\n", text.c_str());
   }
-  void SayAbout(const std::string& name, const std::string& text) const {
+  void SayAbout(const std::string& name, const std::string& text) const { SayAt(name, 0, 0, text); }
+  // "NAME:LINE:COLUMN: text" (line and column left out when 0).
+  void SayAt(const std::string& name, std::size_t line, std::size_t column,
+             const std::string& text) const {
     const std::string shown = name == "-" ? "standard input" : name;
-    Say(console_.err_terminal.Message("", shown, ": " + text));
+    std::string where;
+    if (line > 0)
+      where = ":" + std::to_string(line) + ":" + std::to_string(column);
+    Say(console_.err_terminal.Message("", shown, where + ": " + text));
   }
   int UsageError(const std::string& text) const {
     Say(text);
@@ -233,7 +239,7 @@ int Runner::Make(const Options& options) {
   std::size_t errors = 0;
   auto report = [&](std::size_t line, std::size_t column, const std::string& message) {
     if (++errors <= kMostErrorsShown)
-      SayAbout(options.input, std::to_string(line) + ":" + std::to_string(column) + ": " + message);
+      SayAt(options.input, line, column, message);
   };
   std::size_t start = 0;
   std::size_t number = 0;
@@ -261,7 +267,7 @@ int Runner::Make(const Options& options) {
   auto image = BuildProgramImage(lines, options.autorun);
   if (auto* error = std::get_if<BuildError>(&image)) {
     if (error->line < lines.size())
-      SayAbout(options.input, std::to_string(error->line + 1) + ":1: " + error->message);
+      SayAt(options.input, error->line + 1, 1, error->message);
     else
       Say("--autorun " + std::to_string(*options.autorun) + ": " + error->message);
     Say("nothing written");

@@ -1,0 +1,225 @@
+// The zxbasic program as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/run_program.h"
+#include "testing/test_files.h"
+
+namespace {
+
+using zxtest::RunProgram;
+
+const char kHello[] = "10 PRINT \"HELLO\"\n20 GOTO 10\n";
+
+// The .P bytes of kHello: the system variables, then
+// 00 0A 09 00 F5 0B 2D 2A 31 31 34 0B 76 (line 10) and
+// 00 14 0A 00 EC 1D 1C 7E 84 20 00 00 00 76 (line 20).
+const char kHelloLines[] =
+    "\x00\x0A\x09\x00\xF5\x0B\x2D\x2A\x31\x31\x34\x0B\x76"
+    "\x00\x14\x0A\x00\xEC\x1D\x1C\x7E\x84\x20\x00\x00\x00\x76";
+
+std::string Lines(const std::string& program) {
+  const std::size_t d_file =
+      (static_cast<unsigned char>(program[3]) | static_cast<unsigned char>(program[4]) << 8) -
+      16393u;
+  return program.substr(116, d_file - 116);
+}
+
+TEST(Zxbasic, HelpAndVersion) {
+  for (const char* option : {"--help", "-h"}) {
+    const auto run = RunProgram("zxbasic", {option});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind("Usage: zxbasic list FILE.p [-o FILE.bas]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  const auto version = RunProgram("zxbasic", {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "zxbasic 1.0, zxtools 1.0.0\n");
+  // Among other arguments too.
+  const auto late = RunProgram("zxbasic", {"make", "x.bas", "--help"});
+  EXPECT_EQ(late.code, 0);
+  EXPECT_NE(late.out.find("--autorun"), std::string::npos);
+}
+
+TEST(Zxbasic, BadUsageEndsWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command"},
+      {{"lst", "a.p"}, "unknown command 'lst'"},
+      {{"list"}, "list needs an input file"},
+      {{"list", "a.p", "b.p"}, "one input file only"},
+      {{"list", "a.p", "--fast"}, "unknown option '--fast'"},
+      {{"list", "a.p", "-o"}, "option '-o' needs a value"},
+      {{"list", "a.p", "-o", "x", "--output=y"}, "given twice"},
+      {{"list", "a.p", "--autorun", "10"}, "--autorun belongs to make"},
+      {{"make", "a.bas", "--autorun=ten"}, "--autorun takes a line number"},
+      {{"make", "a.bas", "--autorun", "65536"}, "--autorun takes a line number"},
+      {{"make", "-"}, "name the output with -o"},
+      {{"make", "a.bas", "-o", ""}, "the output name is empty"},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunProgram("zxbasic", c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Try 'zxbasic --help'."), std::string::npos) << run.err;
+  }
+}
+
+TEST(Zxbasic, MakeThenListGivesTheTextBack) {
+  zxtest::TempDir dir;
+  const std::string text = dir.Write("hello.bas", std::string(kHello));
+  const auto made = RunProgram("zxbasic", {"make", text});
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(made.out, "");
+  const auto program = zxtest::ReadFile(dir.Path("hello.p"));
+  ASSERT_TRUE(program);
+  EXPECT_EQ(Lines(*program), std::string(kHelloLines, sizeof kHelloLines - 1));
+  EXPECT_EQ(program->size(), 116u + 27 + 25 + 1);
+
+  const auto listed = RunProgram("zxbasic", {"list", dir.Path("hello.p")});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, kHello);
+  // To a file with -o, and from standard input.
+  ASSERT_EQ(RunProgram("zxbasic", {"list", "-o", dir.Path("out.bas"), dir.Path("hello.p")}).code,
+            0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("out.bas")), kHello);
+  zxtest::RunOptions from_stdin;
+  from_stdin.stdin_path = dir.Path("hello.p");
+  EXPECT_EQ(RunProgram("zxbasic", {"list", "-"}, from_stdin).out, kHello);
+  from_stdin.stdin_path = text;
+  const auto piped = RunProgram("zxbasic", {"make", "-", "-o", "-"}, from_stdin);
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.out, *program);
+}
+
+TEST(Zxbasic, OutputNames) {
+  zxtest::TempDir dir;
+  dir.Write("A.BAS", std::string(kHello));
+  dir.Write("game.txt", std::string(kHello));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "A.BAS"}, dir.path()).code, 0);
+  EXPECT_TRUE(zxtest::FileExists(dir.Path("A.p")));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "game.txt"}, dir.path()).code, 0);
+  EXPECT_TRUE(zxtest::FileExists(dir.Path("game.txt.p")));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "--output=x.p", "--", "game.txt"}, dir.path()).code, 0);
+  EXPECT_TRUE(zxtest::FileExists(dir.Path("x.p")));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "-oy.p", "game.txt"}, dir.path()).code, 0);
+  EXPECT_TRUE(zxtest::FileExists(dir.Path("y.p")));
+  // A new file gets 0666 less the umask; a program's files have no
+  // execute bits.
+  struct stat info;
+  ASSERT_EQ(stat(dir.Path("y.p").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0111, 0u);
+}
+
+TEST(Zxbasic, AutorunSetsTheStartLine) {
+  zxtest::TempDir dir;
+  const std::string text = dir.Write("hello.bas", std::string(kHello));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", text, "--autorun", "20", "-o", dir.Path("a.p")}).code,
+            0);
+  const auto program = zxtest::ReadFile(dir.Path("a.p"));
+  ASSERT_TRUE(program);
+  // NXTLIN (offset 32): line 20 at 16509 + 13 = 16522 (0x408A).
+  EXPECT_EQ(static_cast<unsigned char>((*program)[32]), 0x8A);
+  EXPECT_EQ(static_cast<unsigned char>((*program)[33]), 0x40);
+
+  const auto missing = RunProgram("zxbasic", {"make", text, "--autorun=30", "-o", dir.Path("b.p")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("--autorun 30: there is no line 30 to start at"), std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("b.p")));
+}
+
+TEST(Zxbasic, ErrorsNameLineAndColumnAndWriteNothing) {
+  zxtest::TempDir dir;
+  const std::string text =
+      dir.Write("bad.bas", std::string("10 PRINT \"HI\"\n20 print\n30 GOTO 1E99\n40 CLS"));
+  const std::string output = dir.Write("bad.p", std::string("old"));
+  const auto run = RunProgram("zxbasic", {"make", text});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("bad.bas:2:4: \"p\": the ZX81 has no small letters"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("bad.bas:3:9: the number 1E99"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bad.bas:4:7: the last line has no line feed"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("zxbasic: nothing written"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(zxtest::ReadFile(output), "old");
+}
+
+TEST(Zxbasic, ListRefusesWhatIsNoWellFormedProgram) {
+  zxtest::TempDir dir;
+  const std::string short_file = dir.Write("short.p", std::string(20, '\0'));
+  const auto run = RunProgram("zxbasic", {"list", short_file, "-o", dir.Path("out.bas")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("short.p: is not a well-formed ZX81 program: the file is shorter"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("out.bas")));
+  const auto missing = RunProgram("zxbasic", {"list", dir.Path("none.p")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("none.p: cannot be read: No such file or directory"),
+            std::string::npos)
+      << missing.err;
+  const auto folder = RunProgram("zxbasic", {"make", dir.path(), "-o", dir.Path("x.p")});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_NE(folder.err.find("cannot be read: it is a folder"), std::string::npos) << folder.err;
+}
+
+TEST(Zxbasic, NeverWritesOverTheInputOrAHalfFile) {
+  zxtest::TempDir dir;
+  const std::string text = dir.Write("hello.bas", std::string(kHello));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", text}).code, 0);
+  const std::string program = dir.Path("hello.p");
+  const auto before = zxtest::ReadFile(program);
+  ASSERT_EQ(symlink(program.c_str(), dir.Path("link.p").c_str()), 0);
+  for (const std::string& output : {program, dir.Path("link.p")}) {
+    const auto run = RunProgram("zxbasic", {"list", program, "-o", output});
+    EXPECT_EQ(run.code, 1) << output;
+    EXPECT_NE(run.err.find("is the input file"), std::string::npos) << run.err;
+    EXPECT_EQ(zxtest::ReadFile(program), before);
+  }
+  const auto text_over = RunProgram("zxbasic", {"make", text, "-o", text});
+  EXPECT_EQ(text_over.code, 1);
+  EXPECT_EQ(zxtest::ReadFile(text), kHello);
+
+  const auto full = RunProgram("zxbasic", {"list", program, "-o", "/dev/full"});
+  EXPECT_EQ(full.code, 1);
+  EXPECT_NE(full.err.find("/dev/full: cannot be written"), std::string::npos) << full.err;
+  zxtest::RunOptions to_full;
+  to_full.stdout_path = "/dev/full";
+  const auto full_stdout = RunProgram("zxbasic", {"list", program}, to_full);
+  EXPECT_EQ(full_stdout.code, 1);
+  EXPECT_NE(full_stdout.err.find("cannot write to standard output"), std::string::npos);
+  const auto no_folder = RunProgram("zxbasic", {"list", program, "-o", dir.Path("no/x.bas")});
+  EXPECT_EQ(no_folder.code, 1);
+  // A link to another file is followed: the file it names gets the output.
+  dir.Write("target.bas", std::string("old"));
+  ASSERT_EQ(symlink(dir.Path("target.bas").c_str(), dir.Path("alias.bas").c_str()), 0);
+  ASSERT_EQ(RunProgram("zxbasic", {"list", program, "-o", dir.Path("alias.bas")}).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("target.bas")), kHello);
+  // No temporary file is left behind.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 5u);  // hello.bas, hello.p, link.p, target.bas, alias.bas
+}
+
+TEST(Zxbasic, NoProgramFileToATerminal) {
+  zxtest::TempDir dir;
+  const std::string text = dir.Write("hello.bas", std::string(kHello));
+  zxtest::RunOptions terminal;
+  terminal.terminal = true;
+  const auto run = RunProgram("zxbasic", {"make", text, "-o", "-"}, terminal);
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.out.find("not written to a terminal"), std::string::npos) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "zxbasic/text_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  char byte[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(byte, sizeof byte, "%02X ", b);
+    text += byte;
+  }
+  return text;
+}
+
+// Bodies and their one text. Codes: A 38, B 39, digits 28..37, blank 0,
+// quote 11; LET 241, PRINT 245, IF 250, THEN 222, AND 218, REM 234, CLS 251,
+// GOTO 236; the number mark 126 and the hidden bytes of 1 (81 00 00 00 00)
+// and 10 (84 20 00 00 00).
+struct ListCase {
+  const char* what;
+  Bytes body;
+  const char* text;
+};
+
+const ListCase kListCases[] = {
+    {"keywords with their blanks", {241, 38, 20, 29, 126, 0x81, 0, 0, 0, 0}, "LET A=1"},
+    {"THEN then a command", {250, 38, 222, 245, 38}, "IF A THEN PRINT A"},
+    {"the line end stands for the last keyword's blank", {251}, "CLS"},
+    {"a word operator at the end", {250, 38, 218}, "IF A AND"},
+    {"a blank at the end is a byte", {245, 0}, "PRINT \\x00"},
+    {"a string", {245, 11, 45, 46, 11}, "PRINT \"HI\""},
+    {"the empty string", {245, 11, 11}, "PRINT \"\""},
+    {"quote images inside a string", {245, 11, 192, 45, 46, 192, 11}, "PRINT \"\"\"HI\"\"\""},
+    {"two strings side by side", {245, 11, 38, 11, 11, 39, 11}, "PRINT \"A\"\\\"B\""},
+    {"a quote that opens nothing", {245, 11, 38}, "PRINT \\x0BA"},
+    {"the quote image outside a string", {245, 192}, "PRINT \\xC0"},
+    {"a keyword inside a string", {245, 11, 245, 11}, "PRINT \"\\xF5\""},
+    {"inverse text", {245, 166, 167, 128, 129}, "PRINT \\{AB \xE2\x96\x9F}"},
+    {"inverse graphics alone", {245, 129, 130}, "PRINT \xE2\x96\x9F\xE2\x96\x99"},
+    {"graphics and the pound",
+     {245, 1, 2, 8, 12},
+     "PRINT \xE2\x96\x98\xE2\x96\x9D\xE2\x96\x92\xC2\xA3"},
+    {"a number", {236, 29, 28, 126, 0x84, 0x20, 0, 0, 0}, "GOTO 10"},
+    {"a hidden number that differs",
+     {236, 29, 28, 126, 0x81, 0, 0, 0, 0},
+     "GOTO 10\\[81 00 00 00 00]"},
+    {"a fraction", {245, 27, 33, 126, 0x7F, 0x7F, 0xFF, 0xFF, 0xFF}, "PRINT .5"},
+    {"a number the next digits would lengthen",
+     {245, 29, 126, 0x81, 0, 0, 0, 0, 29, 126, 0x81, 0, 0, 0, 0},
+     "PRINT 1\\[81 00 00 00 00]1"},
+    {"a letter E after a number", {245, 29, 126, 0x81, 0, 0, 0, 0, 42, 38}, "PRINT 1EA"},
+    {"digits without a hidden number", {245, 29, 28}, "PRINT \\x1D0"},
+    {"digits of a name", {241, 38, 29, 20, 29, 126, 0x81, 0, 0, 0, 0}, "LET A1=1"},
+    {"a REM line", {234, 45, 46, 0, 245, 126, 118, 11}, "REM HI \\xF5\\x7E\\x76\""},
+    {"a REM alone", {234}, "REM"},
+    {"letters that would read as AND", {245, 38, 0, 38, 51, 41, 0, 39}, "PRINT A\\x00AND B"},
+    {"letters that would read as PI", {241, 53, 46, 20, 29, 126, 0x81, 0, 0, 0, 0}, "LET \\x35I=1"},
+    {"stars that would read as **", {245, 38, 23, 23, 39}, "PRINT A\\x17*B"},
+    {"letters that would read as CLS at the end", {245, 40, 49, 56}, "PRINT \\x28LS"},
+    {"a command where none stands", {245, 38, 245}, "PRINT A\\xF5"},
+    {"the line end and the number mark alone",
+     {245, 38, 118, 126, 1, 2, 3, 4, 5},
+     "PRINT A\\x76\\x7E\xE2\x96\x98\xE2\x96\x9D\xE2\x96\x80\xE2\x96\x96\xE2\x96\x8C"},
+    {"codes without a keyword", {245, 67, 195}, "PRINT \\x43\\xC3"},
+};
+
+TEST(ListBasicBody, WritesEachBodyItsOneText) {
+  for (const ListCase& c : kListCases)
+    EXPECT_EQ(ListBasicBody(c.body), c.text) << c.what;
+}
+
+TEST(ParseBasicLine, ReadsEachTextBackToItsBody) {
+  for (const ListCase& c : kListCases) {
+    const auto parsed = ParseBasicLine(std::string("10 ") + c.text);
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(parsed))
+        << c.what << ": " << std::get<TextError>(parsed).message;
+    EXPECT_EQ(std::get<BasicLine>(parsed), (BasicLine{10, c.body})) << c.what;
+  }
+}
+
+TEST(ListBasicLine, WritesTheNumberThenTheBody) {
+  EXPECT_EQ(ListBasicLine({0, {}}), "0");
+  EXPECT_EQ(ListBasicLine({10, {}}), "10");
+  EXPECT_EQ(ListBasicLine({65535, {251}}), "65535 CLS");
+  EXPECT_EQ(ListBasicLine({9999, {0, 0}}), "9999  \\x00");
+  EXPECT_EQ(std::get<BasicLine>(ParseBasicLine("0")), (BasicLine{0, {}}));
+  EXPECT_EQ(std::get<BasicLine>(ParseBasicLine("65535 CLS")), (BasicLine{65535, {251}}));
+}
+
+// Keywords are read with their blanks, longest first, wherever the code of
+// a program stands.
+TEST(ParseBasicLine, TokenizesKeywordsWithTheirBlanks) {
+  struct Case {
+    const char* text;
+    Bytes body;
+  };
+  const Case cases[] = {
+      {"10 FOR I=1 TO 9 STEP 2", {235,  46,   20, 29, 126, 0x81, 0,  0,   0,    0, 223, 37, 126,
+                                  0x84, 0x10, 0,  0,  0,   224,  30, 126, 0x82, 0, 0,   0,  0}},
+      {"10 IF INKEY$=\"\" THEN GOTO 10",
+       {250, 65, 20, 11, 11, 222, 236, 29, 28, 126, 0x84, 0x20, 0, 0, 0}},
+      {"10 PRINT AT 0,1;CHR$ 38",
+       {245, 193, 28, 126, 0,   0,  0,  0,   0,    26,   29, 126, 0x81, 0,
+        0,   0,   0,  25,  214, 31, 36, 126, 0x86, 0x18, 0,  0,   0}},
+      {"10 LET TOTAL=PI**2", {241, 57, 52, 57, 38, 49, 20, 66, 216, 30, 126, 0x82, 0, 0, 0, 0}},
+      {"10 LPRINT A<=B", {225, 38, 219, 39}},
+      {"10 REM PRINT AND TO 1", {234, 53, 55, 46, 51, 57, 0, 38, 51, 41, 0, 57, 52, 0, 29}},
+      {"10 PRINT \"GO TO 10\"", {245, 11, 44, 52, 0, 57, 52, 0, 29, 28, 11}},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseBasicLine(c.text);
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(parsed))
+        << c.text << ": " << std::get<TextError>(parsed).message;
+    EXPECT_EQ(Hex(std::get<BasicLine>(parsed).body), Hex(c.body)) << c.text;
+  }
+}
+
+TEST(ParseBasicLine, NamesTheColumnOfEachError) {
+  struct Case {
+    const char* text;
+    std::size_t column;
+    const char* message;  // a part of it
+  };
+  const Case cases[] = {
+      {"", 1, "empty line"},
+      {"PRINT", 1, "begins with its line number"},
+      {"010 CLS", 1, "leading zeros"},
+      {"65536 CLS", 1, "does not fit a line header"},
+      {"10CLS", 3, "blank must follow the line number"},
+      {"10 print", 4, "no small letters"},
+      {"10 PRINT\tX", 9, "a tab"},
+      {"10 CLS\r", 7, "carriage return"},
+      {"10 PRINT \xC3\xA9", 10, "is no ZX81 character"},
+      {"10 PRINT \xFF", 10, "not UTF-8"},
+      {"10 PRINT \\q", 10, "unknown escape \\q"},
+      {"10 PRINT \\", 10, "backslash at the end"},
+      {"10 PRINT \\x4", 10, "two hexadecimal digits"},
+      {"10 PRINT \\x4a", 10, "two hexadecimal digits"},
+      {"10 PRINT \\{AB", 10, "no closing }"},
+      {"10 PRINT \\{}", 10, "holds no characters"},
+      {"10 PRINT \\{\xE2\x96\x98}", 12, "inverse graphic"},
+      {"10 PRINT \\{a}", 12, "ZX81 characters only"},
+      {"10 PRINT \\[81 00 00 00 00]", 10, "right after a number"},
+      {"10 PRINT 1\\[81 00 00 00]", 11, "five hidden bytes"},
+      {"10 PRINT 1E99", 10, "beyond the largest ZX81 number"},
+      {"10 PRINT \"HI", 10, "no closing quote"},
+      {"10 PRINT A PRINT B", 12, "PRINT cannot stand here"},
+      {"10 REM \\\"", 8, "in a REM line"},
+      // Texts that read as codes whose listing differs.
+      {"10 CLS ", 7, "nothing more"},
+      {"10 ", 3, "nothing more"},
+      {"10 PRINT \\x26", 10, "written \"A\""},
+      {"10 PRINT \\{A}\\{B}", 13, "written \"B}\""},
+      {"10 GOTO 10\\[84 20 00 00 00]", 11, "nothing more"},
+      {"10 PRINT 1\\[81 00 00 00 00]", 11, "nothing more"},
+      {"10 PRINT \\\"A\"", 10, "written \"\"A\"\""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseBasicLine(c.text);
+    ASSERT_TRUE(std::holds_alternative<TextError>(parsed)) << c.text;
+    const TextError& error = std::get<TextError>(parsed);
+    EXPECT_EQ(error.column, c.column) << c.text << ": " << error.message;
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.text << ": " << error.message;
+  }
+}
+
+void ExpectRoundTrip(const Bytes& body) {
+  const BasicLine line{1, body};
+  const std::string text = ListBasicLine(line);
+  const auto parsed = ParseBasicLine(text);
+  ASSERT_TRUE(std::holds_alternative<BasicLine>(parsed))
+      << Hex(body) << "-> " << text << ": " << std::get<TextError>(parsed).message;
+  ASSERT_EQ(Hex(std::get<BasicLine>(parsed).body), Hex(body)) << text;
+}
+
+// Every body of one or two bytes, and many longer ones, reads back from its
+// text.
+TEST(ParseBasicLine, ReadsBackEveryShortBody) {
+  for (int a = 0; a < 256; ++a) {
+    ExpectRoundTrip({static_cast<std::uint8_t>(a)});
+    for (int b = 0; b < 256; ++b)
+      ExpectRoundTrip({static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)});
+  }
+}
+
+TEST(ParseBasicLine, ReadsBackLongerBodies) {
+  // The codes that shape a text most: blanks, quotes, the quote image,
+  // digits, the point, E and the signs, letters of keywords, keywords, the
+  // number mark, inverse codes and codes without a character.
+  const std::uint8_t kAlphabet[] = {0,   11, 192, 28,  29,  37,  27,  42,  21,  22,   38,  51,
+                                    41,  56, 46,  53,  23,  19,  20,  245, 222, 218,  223, 234,
+                                    251, 66, 126, 126, 118, 128, 129, 166, 67,  0x81, 0x84};
+  std::mt19937 random(19);
+  for (int k = 0; k < 30000; ++k) {
+    Bytes body(random() % 24);
+    for (auto& code : body)
+      code = kAlphabet[random() % sizeof kAlphabet];
+    ExpectRoundTrip(body);
+  }
+}
+
+TEST(FindNumberLiterals, FindsTheLiteralsOfTheCodeOnly) {
+  // PRINT 10;"5";A1;.5 with hidden numbers behind 10, 5 in the string, 1
+  // of A1 and .5.
+  const Bytes body = {245, 29, 28, 126, 0x84, 0x20, 0,    0,    0,    25,   11,  33, 126,
+                      1,   2,  3,  4,   5,    11,   25,   38,   29,   126,  1,   2,  3,
+                      4,   5,  25, 27,  33,   126,  0x7F, 0x7F, 0xFF, 0xFF, 0xFF};
+  const auto literals = FindNumberLiterals(body);
+  ASSERT_EQ(literals.size(), 2u);
+  EXPECT_EQ(literals[0].offset, 1u);
+  EXPECT_EQ(literals[0].digits, "10");
+  EXPECT_EQ(literals[0].hidden, (Zx81Number{0x84, 0x20, 0, 0, 0}));
+  EXPECT_EQ(literals[1].offset, 29u);
+  EXPECT_EQ(literals[1].digits, ".5");
+}
+
+}  // namespace
