@@ -182,9 +182,12 @@ main=$(wait_window '^Caddywick$')
 shown=$(now)
 sleep 0.3
 shot "$main" caddywick-start.png
-# The window class the desktop entry names.
-xdotool search --classname '^caddywick$' 2>/dev/null | grep -qx "$main" ||
-  fail "the main window's class is not caddywick"
+# The window class is the one the desktop entry names, so docks match the
+# window to its launcher.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$source_dir/packaging/desktop/caddywick.desktop")
+[[ "$wm_class" == caddywick ]] || fail "the desktop entry names the window class '$wm_class'"
+xdotool search --classname "^$wm_class\$" 2>/dev/null | grep -qx "$main" ||
+  fail "the main window's class is not $wm_class"
 
 # View at once, with no input chosen: the lister fails on the empty name and
 # the message requester says so; its OK button closes it.
