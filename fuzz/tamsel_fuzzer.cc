@@ -13,9 +13,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "tamsel/copy.h"
-#include "tamsel/fake_ends.h"
 #include "tamsel/run.h"
 #include "tamsel/snapshot.h"
+#include "tamsel/testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tamsel/fake_ends.h"
+#include "tamsel/testing.h"
 
 namespace {
 

@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "tamsel/testing.h"
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
 namespace {
+
+using tamsel_testing::FolderNames;
 
 const std::string kBanner =
     "Tamsel by Ardley <ardley@example.org>\n"
@@ -355,15 +358,6 @@ TEST(RunTamsel, AShortReadOfAPFileIsAReadError) {
   EXPECT_FALSE(zxtest::FileExists(dir.Path("out.81")));
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A regular output is replaced whole: through a symbolic link (which stays
 // a link) the file it ends at is replaced in its own folder; an existing
 // output keeps its permission bits; a new one gets 0666 less the umask; a
@@ -411,9 +405,9 @@ TEST(RunTamsel, TheOutputIsReplacedWhole) {
   EXPECT_TRUE(fs::is_symlink(dir.Path("links/chain.p")));
   EXPECT_TRUE(fs::is_symlink(dir.Path("links/dangling.p")));
   EXPECT_EQ(zxtest::ReadFile(dir.Path("files/other-name.p")), "old");
-  EXPECT_EQ(Names(dir.Path("links")),
+  EXPECT_EQ(FolderNames(dir.Path("links")),
             (std::vector<std::string>{"chain.p", "dangling.p", "relative.p"}));
-  EXPECT_EQ(Names(dir.Path("files")),
+  EXPECT_EQ(FolderNames(dir.Path("files")),
             (std::vector<std::string>{"fresh.p", "hard.p", "new.p", "other-name.p", "target.p"}));
 }
 
@@ -435,7 +429,7 @@ TEST(RunTamsel, AnOutputThatMayNotBeWrittenStays) {
     EXPECT_EQ(outcome.console, kBanner + (root ? kCreatedP : kNoOutput)) << out;
     EXPECT_EQ(zxtest::ReadFile(out), root ? Image() + "\x0B" : "old") << out;
   }
-  EXPECT_EQ(Names(dir.Path("closed")), std::vector<std::string>{"inside.p"});
+  EXPECT_EQ(FolderNames(dir.Path("closed")), std::vector<std::string>{"inside.p"});
   fs::permissions(dir.Path("closed"), fs::perms::owner_all);
 }
 
@@ -462,7 +456,7 @@ TEST(RunTamsel, OutputsThatAreNotFilesAreWrittenDirectly) {
   reader.join();
   EXPECT_EQ(outcome.console, kBanner + kCreatedP);
   EXPECT_EQ(received, image + "\x0B");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"fifo", "game.81"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"fifo", "game.81"}));
 }
 
 TEST(RunTamsel, NamesAreNeverCut) {

@@ -30,10 +30,13 @@
 
 #include "fuzz/faults/fault_helpers.h"
 #include "tamsel/run.h"
+#include "tamsel/testing.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
 
 namespace {
+
+using tamsel_testing::FolderNames;
 
 using zxfault::Checksum;
 
@@ -215,15 +218,6 @@ TEST_F(TamselFaults, VeryLongNames) {
   EXPECT_EQ(Checksum(in), sums_["frog.p"]);
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Random bytes, the same for the same seed.
 std::string RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -322,8 +316,8 @@ TEST(TamselFullOutput, TheOldOutputAndItsLinksSurvive) {
       EXPECT_TRUE(std::filesystem::equivalent(target, hard));
       EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
       EXPECT_EQ(std::filesystem::status(target).permissions(), before);
-      EXPECT_EQ(Names(folder), (std::vector<std::string>{"hard.p", "old.p"}));
-      for (const std::string& name : Names(dir.path()))
+      EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"hard.p", "old.p"}));
+      for (const std::string& name : FolderNames(dir.path()))
         EXPECT_FALSE(name.starts_with(".tamsel-")) << name;
     }
     EXPECT_EQ(zxfault::Bytes(in81), image);
@@ -421,7 +415,7 @@ TEST(TamselSignals, AnEndingSignalMidConversionLeavesTheOldOutput) {
       EXPECT_EQ(run.out, kBanner);
       EXPECT_EQ(zxfault::Bytes(out), "old contents");
     }
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"huge.81", "out.p"}));
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"huge.81", "out.p"}));
   }
 }
 
@@ -447,7 +441,7 @@ TEST(TamselRaces, TwoRunsOnOneOutputLeaveOneWholeImage) {
     const std::string result = zxfault::Bytes(out);
     ASSERT_TRUE(result == a + "\x0B" || result == b + "\x0B") << pair;
     (result == a + "\x0B" ? ended_a : ended_b) += 1;
-    ASSERT_EQ(Names(dir.Path("out")), std::vector<std::string>{"race.p"}) << pair;
+    ASSERT_EQ(FolderNames(dir.Path("out")), std::vector<std::string>{"race.p"}) << pair;
   }
   std::cout << "image a last " << ended_a << " times, b " << ended_b << " times\n";
 }

@@ -1,15 +1,18 @@
-// Copy ends over memory for the tests and the fuzz harness of CopyBytes:
-// an input of bytes, a kernel copy that copies, is refused, stops early or
-// fails part-way, a read that fails at a chosen position and a write that
-// fails once the output holds a chosen count.
-#ifndef TAMSEL_FAKE_ENDS_H_
-#define TAMSEL_FAKE_ENDS_H_
+// What tamsel's tests and fuzz harness share: copy ends over memory for
+// CopyBytes (an input of bytes, a kernel copy that copies, is refused, stops
+// early or fails part-way, a read that fails at a chosen position and a
+// write that fails once the output holds a chosen count), and the names in
+// a folder, to see that no file is left behind.
+#ifndef TAMSEL_TESTING_H_
+#define TAMSEL_TESTING_H_
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tamsel_testing {
 
@@ -87,6 +90,15 @@ struct FakeEnds {
   int kernel_calls = 0;
 };
 
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace tamsel_testing
 
-#endif  // TAMSEL_FAKE_ENDS_H_
+#endif  // TAMSEL_TESTING_H_
