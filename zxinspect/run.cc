@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -244,10 +245,16 @@ class Run {
     // The input's identity stays claimed, so that the PNG cannot replace it.
     std::optional<platform::FileClaim> claim =
         platform::ClaimDescriptor(fd.get(), platform::ClaimAccess::kRead);
+    // A regular file is read in one go into a buffer of its size (and one
+    // byte more, to see the end); anything else in steps.
     std::vector<std::uint8_t> bytes;
     std::size_t size = 0;
+    std::size_t step = 65536;
+    if (S_ISREG(info.st_mode) && info.st_size >= 0)
+      step = static_cast<std::size_t>(std::min<off_t>(info.st_size, kMaxFileSize)) + 1;
     for (;;) {
-      bytes.resize(size + 65536);
+      if (size == bytes.size())
+        bytes.resize(size + step);
       const ssize_t got = read(fd.get(), bytes.data() + size, bytes.size() - size);
       if (got < 0 && errno == EINTR)
         continue;
@@ -258,16 +265,18 @@ class Run {
       size += static_cast<std::size_t>(got);
       if (size > kMaxFileSize)
         return NotRead(file, "it is larger than 1 MiB, more than a program file can hold", options);
+      step = 65536;
     }
     bytes.resize(size);
 
     const Report report = zxinspect::Inspect(out_terminal_.Name(file), *format, std::move(bytes));
-    std::string text;
-    if (options.json)
+    if (options.json) {
+      std::string text;
       AppendJsonReport(report, text);
-    else
-      AppendTextReport(report, text);
-    std::fwrite(text.data(), 1, text.size(), out_);
+      std::fwrite(text.data(), 1, text.size(), out_);
+    } else {
+      WriteTextReport(report, out_);
+    }
     if (!options.screen)
       return true;
     return DrawPng(report, *options.screen, options.scale);

@@ -16,6 +16,7 @@ namespace zxinspect {
 
 inline constexpr std::string_view kInverseOn = "\x1B[7m";
 inline constexpr std::string_view kInverseOff = "\x1B[0m";
+static_assert(kInverseOn.size() == 4 && kInverseOff.size() == 4);
 
 // True when `code` is a character (0..63, 128..191) on both machines.
 constexpr bool IsCharacterCode(std::uint8_t code) {
@@ -32,6 +33,11 @@ std::string_view CodeText(Machine machine, std::uint8_t code);
 // Appends the text of `codes`, inverse runs between kInverseOn and
 // kInverseOff.
 void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
+
+// Appends the characters of `codes` as AppendCodesText does, and "." for
+// every code that is no character (a keyword included): the column beside
+// a dump of bytes.
+void AppendCharactersText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
 
 // Appends the text of a BASIC line body as a listing shows it: the number
 // mark and the bytes behind it (5 on the ZX81, 3 on the ZX80) are left out,

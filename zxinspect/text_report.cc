@@ -1,6 +1,7 @@
 #include "zxinspect/text_report.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "zxinspect/numbers.h"
@@ -13,9 +14,39 @@ namespace {
 constexpr std::size_t kDumpWidth = 16;
 // Elements in each row of an array's values.
 constexpr std::size_t kArrayRow = 10;
+// How much text is held before it is written, when it is written as it grows.
+constexpr std::size_t kSpillSize = 32768;
+
+// Where the text goes: `out`, handed to `file` whenever it holds more than
+// kSpillSize bytes (and then emptied), when there is a file.
+struct Sink {
+  std::string& out;
+  std::FILE* file = nullptr;
+
+  void Check() {
+    if (file != nullptr && out.size() >= kSpillSize) {
+      std::fwrite(out.data(), 1, out.size(), file);
+      out.clear();
+    }
+  }
+};
 
 void AppendNumber(long long value, std::string& out) {
   out += std::to_string(value);
+}
+
+// Appends `value` right-aligned in `width` columns (wider values in full).
+void AppendRight(unsigned long value, int width, std::string& out) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (count < width)
+    out.append(static_cast<std::size_t>(width - count), ' ');
+  while (count > 0)
+    out += digits[--count];
 }
 
 void AppendHex(std::uint8_t byte, std::string& out) {
@@ -82,11 +113,12 @@ void AppendSummary(const Report& report, std::string& out) {
 
 void AppendSystemVariables(const Report& report, std::string& out) {
   out += "\nSystem variables\n";
-  char row[40];
   for (const SystemVariableValue& value : report.system_variables) {
-    std::snprintf(row, sizeof row, "  %5d  %-11s", value.variable->address,
-                  std::string(value.variable->name).c_str());
-    out += row;
+    AppendRight(static_cast<unsigned long>(value.variable->address), 7, out);
+    out += "  ";
+    out += value.variable->name;
+    if (value.variable->name.size() < 11)
+      out.append(11 - value.variable->name.size(), ' ');
     if (!value.present) {
       out += "(not in the file)\n";
       continue;
@@ -113,16 +145,17 @@ void AppendSystemVariables(const Report& report, std::string& out) {
   }
 }
 
-void AppendBasic(const Report& report, std::string& out) {
+void AppendBasic(const Report& report, Sink& sink) {
+  std::string& out = sink.out;
   const BasicArea& basic = report.basic;
   out += "\nBASIC: " + Count(basic.lines.size(), "line", "lines") + ", " +
          std::to_string(basic.start) + " to " + std::to_string(basic.end) + "\n";
-  char number[16];
   for (const BasicLine& line : basic.lines) {
-    std::snprintf(number, sizeof number, "%6u ", line.number);
-    out += number;
+    AppendRight(line.number, 6, out);
+    out += ' ';
     AppendLineText(report.machine, line.body, out);
     out += '\n';
+    sink.Check();
   }
 }
 
@@ -147,40 +180,36 @@ void AppendHiddenNumbers(const Report& report, std::string& out) {
   }
 }
 
-void AppendDump(Machine machine, long address, std::span<const std::uint8_t> bytes,
-                std::string& out) {
-  char start[16];
+void AppendDump(Machine machine, long address, std::span<const std::uint8_t> bytes, Sink& sink) {
+  std::string& out = sink.out;
+  static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t row = 0; row < bytes.size(); row += kDumpWidth) {
-    std::snprintf(start, sizeof start, "    %5ld ", address + static_cast<long>(row));
-    out += start;
+    out += "    ";
+    AppendRight(static_cast<unsigned long>(address) + row, 5, out);
+    out += ' ';
     const std::size_t count = std::min(kDumpWidth, bytes.size() - row);
-    for (std::size_t i = 0; i < kDumpWidth; ++i) {
-      out += ' ';
-      if (i < count)
-        AppendHex(bytes[row + i], out);
-      else
-        out += "  ";
-    }
-    out += "  ";
+    char hex[3 * kDumpWidth + 2];
+    std::memset(hex, ' ', sizeof hex);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t code = bytes[row + i];
-      if (IsCharacterCode(code))
-        AppendCodesText(machine, bytes.subspan(row + i, 1), out);
-      else
-        out += '.';
+      hex[3 * i + 1] = kHex[bytes[row + i] >> 4];
+      hex[3 * i + 2] = kHex[bytes[row + i] & 15];
     }
+    out.append(hex, sizeof hex);
+    AppendCharactersText(machine, bytes.subspan(row, count), out);
     out += '\n';
+    sink.Check();
   }
 }
 
-void AppendMachineCode(const Report& report, std::string& out) {
+void AppendMachineCode(const Report& report, Sink& sink) {
+  std::string& out = sink.out;
   const std::vector<MachineCode>& blocks = report.basic.machine_code;
   out += "\nMachine code in REM lines: " + std::to_string(blocks.size()) + "\n";
   for (const MachineCode& block : blocks) {
     out += "  line " + std::to_string(block.line) + ", " +
            Count(block.bytes.size(), "byte", "bytes") + " from " + std::to_string(block.address) +
            ":\n";
-    AppendDump(report.machine, block.address, block.bytes, out);
+    AppendDump(report.machine, block.address, block.bytes, sink);
   }
 }
 
@@ -305,7 +334,8 @@ void AppendVariable(const Report& report, const Variable& variable, std::string&
   }
 }
 
-void AppendVariables(const Report& report, std::string& out) {
+void AppendVariables(const Report& report, Sink& sink) {
+  std::string& out = sink.out;
   if (!report.variables) {
     out += "\nVariables: VARS lies outside the file\n";
     return;
@@ -316,8 +346,10 @@ void AppendVariables(const Report& report, std::string& out) {
   out +=
       area.end_marker >= 0 ? std::to_string(area.end_marker) : std::string("the end of the file");
   out += '\n';
-  for (const Variable& variable : area.variables)
+  for (const Variable& variable : area.variables) {
     AppendVariable(report, variable, out);
+    sink.Check();
+  }
 }
 
 void AppendScreen(const Report& report, std::string& out) {
@@ -353,19 +385,35 @@ void AppendProblems(const Report& report, std::string& out) {
     out += "  " + problem + "\n";
 }
 
-}  // namespace
-
-void AppendTextReport(const Report& report, std::string& out) {
+void Write(const Report& report, Sink& sink) {
+  std::string& out = sink.out;
   AppendSummary(report, out);
   AppendSystemVariables(report, out);
   if (report.whole_block) {
-    AppendBasic(report, out);
+    AppendBasic(report, sink);
     AppendHiddenNumbers(report, out);
-    AppendMachineCode(report, out);
-    AppendVariables(report, out);
+    AppendMachineCode(report, sink);
+    AppendVariables(report, sink);
     AppendScreen(report, out);
   }
   AppendProblems(report, out);
+}
+
+}  // namespace
+
+void AppendTextReport(const Report& report, std::string& out) {
+  // About what a report of a file takes, so the text grows in few steps.
+  out.reserve(out.size() + 8 * report.bytes.size() + 8192);
+  Sink sink{out};
+  Write(report, sink);
+}
+
+void WriteTextReport(const Report& report, std::FILE* file) {
+  std::string out;
+  out.reserve(kSpillSize + 8192);
+  Sink sink{out, file};
+  Write(report, sink);
+  std::fwrite(out.data(), 1, out.size(), file);
 }
 
 }  // namespace zxinspect

@@ -5,6 +5,7 @@
 #ifndef ZXINSPECT_TEXT_REPORT_H_
 #define ZXINSPECT_TEXT_REPORT_H_
 
+#include <cstdio>
 #include <string>
 
 #include "zxinspect/report.h"
@@ -13,6 +14,9 @@ namespace zxinspect {
 
 // Appends the report of one file to `out`.
 void AppendTextReport(const Report& report, std::string& out);
+
+// Writes the same text to `file` as it is made, in pieces of about 32 KiB.
+void WriteTextReport(const Report& report, std::FILE* file);
 
 }  // namespace zxinspect
 
