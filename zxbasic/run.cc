@@ -6,6 +6,7 @@
 
 #include "zxbasic/files.h"
 #include "zxbasic/program_image.h"
+#include "zxbasic/program_text.h"
 #include "zxbasic/text_form.h"
 
 namespace {
@@ -206,11 +207,7 @@ int Runner::List(const Options& options) {
     SayAbout(options.input, "is not a well-formed ZX81 program: " + *error);
     return kFailed;
   }
-  std::string text;
-  for (const BasicLine& line : std::get<std::vector<BasicLine>>(lines)) {
-    text += ListBasicLine(line);
-    text += '\n';
-  }
+  const std::string text = ListProgramText(std::get<std::vector<BasicLine>>(lines));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   return Write(options, options.output.value_or("-"), input, std::span(bytes, text.size()));
 }
@@ -235,35 +232,21 @@ int Runner::Make(const Options& options) {
   const InputFile& input = std::get<InputFile>(read);
   const std::string_view text(reinterpret_cast<const char*>(input.bytes.data()),
                               input.bytes.size());
-  std::vector<BasicLine> lines;
-  std::size_t errors = 0;
-  auto report = [&](std::size_t line, std::size_t column, const std::string& message) {
-    if (++errors <= kMostErrorsShown)
-      SayAt(options.input, line, column, message);
-  };
-  std::size_t start = 0;
-  std::size_t number = 0;
-  while (start < text.size()) {
-    ++number;
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      report(number, text.size() - start + 1, "the last line has no line feed at its end");
+  const ProgramText program = ReadProgramText(text);
+  std::size_t shown = 0;
+  for (const ProgramTextError& error : program.errors) {
+    if (++shown > kMostErrorsShown)
       break;
-    }
-    auto parsed = ParseBasicLine(text.substr(start, end - start));
-    if (auto* error = std::get_if<TextError>(&parsed))
-      report(number, error->column, error->message);
-    else
-      lines.push_back(std::move(std::get<BasicLine>(parsed)));
-    start = end + 1;
+    SayAt(options.input, error.line, error.column, error.message);
   }
-  if (errors > kMostErrorsShown)
-    SayAbout(options.input,
-             std::to_string(errors - kMostErrorsShown) + " more lines with errors not shown");
-  if (errors > 0) {
+  if (program.errors.size() > kMostErrorsShown)
+    SayAbout(options.input, std::to_string(program.errors.size() - kMostErrorsShown) +
+                                " more lines with errors not shown");
+  if (!program.errors.empty()) {
     Say("nothing written");
     return kFailed;
   }
+  const std::vector<BasicLine>& lines = program.lines;
   auto image = BuildProgramImage(lines, options.autorun);
   if (auto* error = std::get_if<BuildError>(&image)) {
     if (error->line < lines.size())

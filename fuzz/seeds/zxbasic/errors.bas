@@ -1,0 +1,5 @@
+10 print
+010 CLS
+20 PRINT "OPEN
+30 PRINT \q
+40 CLS 
