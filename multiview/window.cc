@@ -12,19 +12,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MULTIVIEW_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(MULTIVIEW_ADDRESS_SANITIZER)
-// The toolkit's font cache holds fontconfig patterns for the life of the
-// program and never frees them; LeakSanitizer is told so.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-#endif
-
 namespace multiview {
 namespace {
 

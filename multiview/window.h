@@ -35,8 +35,9 @@ bool ViewerWindowBuilt();
 bool OpenViewerDisplay();
 
 // Opens the display (OpenViewerDisplay) and shows `listing` in a window titled
-// `title` with the cell grid of `font_size`, until the user closes it (Escape,
-// q or the close box). The listing's top left cell lies at the window's top
+// `title` (window class "multiview") with the cell grid of `font_size`, each
+// cell its CellGlyph drawn pixel-exact, until the user closes it (Escape, q
+// or the close box). The listing's top left cell lies at the window's top
 // left corner; a vertical scroll bar lies at the right and a horizontal one
 // at the bottom. Page Up/Down scroll by a window's height, Home and End go to
 // the top and the bottom, the arrow keys and the mouse wheel scroll by rows
