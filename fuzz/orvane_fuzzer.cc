@@ -3,7 +3,10 @@
 // and the output held in memory; and the converter it is built on, fed the
 // same bytes in two pieces split where the first byte says, once carrying
 // its state from the first piece to the second and once starting the second
-// piece afresh from the byte before it.
+// piece afresh from the byte before it; and the body conversion in small
+// pieces (their size from the second byte), on threads when the third byte
+// says so (one input in eight: starting threads costs a sanitised run more
+// than all the rest).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "orvane/conversion.h"
+#include "orvane/conversion_internal.h"
 
 namespace {
 
@@ -46,5 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(first + Converted(converter, data + split, size - split) == text);
   OrvaneConverter afresh(split > 0 && data[split - 1] == ORVANE_NEWLINE);
   FUZZ_CHECK(first + Converted(afresh, data + split, size - split) == text);
+
+  const std::size_t piece = 1 + (size > 1 ? data[1] : 0) % 32;
+  const OrvaneOverlap overlap =
+      size > 2 && data[2] % 8 == 0 ? OrvaneOverlap::kThreads : OrvaneOverlap::kNone;
+  OrvaneMemorySource pieces_in({data, size});
+  OrvaneStringSink pieces_out;
+  FUZZ_CHECK(ConvertOrvaneBodyInPieces(pieces_in, pieces_out, overlap, piece) ==
+             OrvaneBodyResult::kDone);
+  FUZZ_CHECK(pieces_out.text() == text);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "orvane/conversion.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,28 +21,13 @@
 #include "orvane/vector_steps.h"
 #include "platform/stdio_files.h"
 
-// --- The texts ---------------------------------------------------------------
-
-// clang-format off
-extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
-    " ", "{1}", "{2}", "{7}", "{4}", "{5}", "{T}", "{E}",
-    "{A}", "{D}", "{S}", "\"", "#", "$", ":", "?",
-    "(", ")", ">", "<", "=", "+", "-", "*",
-    "/", ";", ",", ".", "0", "1", "2", "3",
-    "4", "5", "6", "7", "8", "9", "A", "B",
-    "C", "D", "E", "F", "G", "H", "I", "J",
-    "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z",
-};
-// clang-format on
-
 namespace {
 
-bool IsLineRuleCode(unsigned code) {
+constexpr bool IsLineRuleCode(unsigned code) {
   return code == ORVANE_NEWLINE || code == ORVANE_NO_INDENT;
 }
 
-std::string_view TextOf(unsigned code) {
+constexpr std::string_view TextOf(unsigned code) {
   return code < ORVANE_CHAR_COUNT ? OrvaneCharText[code] : std::string_view();
 }
 
@@ -55,7 +41,7 @@ constexpr unsigned kLineFlag = 0x80;  // the codes include a 118 or a 130
 constexpr unsigned kLengthMask = 0x7F;
 
 // The text `first` followed by `second` (together at most 7 bytes).
-Packed Pack(std::string_view first, std::string_view second, bool line_code) {
+constexpr Packed Pack(std::string_view first, std::string_view second, bool line_code) {
   unsigned char bytes[sizeof(Packed)] = {};
   std::size_t n = 0;
   for (char c : first)
@@ -63,8 +49,11 @@ Packed Pack(std::string_view first, std::string_view second, bool line_code) {
   for (char c : second)
     bytes[n++] = static_cast<unsigned char>(c);
   bytes[sizeof(Packed) - 1] = static_cast<unsigned char>(n | (line_code ? kLineFlag : 0));
-  Packed packed;
-  std::memcpy(&packed, bytes, sizeof packed);
+  Packed packed = 0;
+  for (std::size_t k = 0; k < sizeof(Packed); ++k) {
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+    packed |= Packed{bytes[k]} << shift;
+  }
   return packed;
 }
 
@@ -87,39 +76,33 @@ inline char* Put(char* out, Packed packed) {
 }
 
 // The text of every code.
-const std::array<Packed, 256>& Singles() {
-  static const std::array<Packed, 256> singles = [] {
-    std::array<Packed, 256> t{};
-    for (unsigned code = 0; code < 256; ++code)
-      t[code] = Pack(TextOf(code), {}, IsLineRuleCode(code));
-    return t;
-  }();
-  return singles;
-}
+constexpr std::array<Packed, 256> kSingles = [] {
+  std::array<Packed, 256> t{};
+  for (unsigned code = 0; code < 256; ++code)
+    t[code] = Pack(TextOf(code), {}, IsLineRuleCode(code));
+  return t;
+}();
 
 // The text of every pair of codes that holds no 118 and no 130, indexed by
 // the two bytes as they lie in memory, read as one 16-bit number: two body
-// bytes per step. Pairs with a line code carry only the line flag.
-const std::vector<Packed>& Pairs() {
-  static const std::vector<Packed> pairs = [] {
-    std::vector<Packed> t(1 << 16);
-    for (unsigned first = 0; first < 256; ++first) {
-      for (unsigned second = 0; second < 256; ++second) {
-        const unsigned char bytes[2] = {static_cast<unsigned char>(first),
-                                        static_cast<unsigned char>(second)};
-        std::uint16_t index;
-        std::memcpy(&index, bytes, sizeof index);
-        if (IsLineRuleCode(first) || IsLineRuleCode(second)) {
-          t[index] = Pack({}, {}, true);
-        } else {
-          t[index] = Pack(TextOf(first), TextOf(second), false);
-        }
+// bytes per step. Pairs with a line code carry only the line flag. Made
+// when the program is compiled: a run touches only the pages of the pairs
+// it meets.
+constexpr std::array<Packed, 1 << 16> kPairs = [] {
+  std::array<Packed, 1 << 16> t{};
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      const unsigned index =
+          std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+      if (IsLineRuleCode(first) || IsLineRuleCode(second)) {
+        t[index] = Pack({}, {}, true);
+      } else {
+        t[index] = Pack(TextOf(first), TextOf(second), false);
       }
     }
-    return t;
-  }();
-  return pairs;
-}
+  }
+  return t;
+}();
 
 // --- The plain conversion ----------------------------------------------------
 
@@ -162,8 +145,7 @@ inline bool LineStart(const std::uint8_t* in, std::size_t size, std::size_t& i, 
 // while they hold no line code, every other code on its own; `pending` is
 // the indent-pending flag, in and out.
 std::size_t ConvertByPairs(const std::uint8_t* in, std::size_t size, char* out, bool& pending) {
-  const std::array<Packed, 256>& singles = Singles();
-  const Packed* const pairs = Pairs().data();
+  const Packed* const pairs = kPairs.data();
   char* const start = out;
   std::size_t i = 0;
   for (;;) {
@@ -177,7 +159,7 @@ std::size_t ConvertByPairs(const std::uint8_t* in, std::size_t size, char* out, 
       break;
     // One byte: a text, or a line code.
     const std::uint8_t code = in[i++];
-    const Packed single = singles[code];
+    const Packed single = kSingles[code];
     if (!IsLineCode(single)) {
       out = Put(out, single);
     } else if (code == ORVANE_NEWLINE) {
@@ -208,7 +190,7 @@ inline bool OtherCode(const Packed* pairs, const std::uint8_t* in, std::size_t s
     return LineStart(in, size, i, out);
   }
   if (code < ORVANE_CHAR_COUNT) {
-    out = Put(out, Singles()[code]);
+    out = Put(out, kSingles[code]);
     PairSteps(pairs, in, std::min(size, i + kPairStretch), i, out);
   }
   return false;  // 130 and the codes from 64 up write nothing
@@ -219,7 +201,7 @@ inline bool OtherCode(const Packed* pairs, const std::uint8_t* in, std::size_t s
 // (less than the widest step) by the pairs; `pending` as for ConvertByPairs.
 std::size_t ConvertByRuns(const OrvaneVectorSteps& steps, const std::uint8_t* in, std::size_t size,
                           char* out, bool& pending) {
-  const Packed* const pairs = Pairs().data();
+  const Packed* const pairs = kPairs.data();
   char* const start = out;
   std::size_t i = 0;
   if (pending && LineStart(in, size, i, out))
@@ -402,19 +384,33 @@ class FileSource final : public OrvaneSource {
       const ssize_t n = ::read(fd_, buffer + read.got, size - read.got);
       if (n > 0) {
         read.got += static_cast<std::size_t>(n);
-      } else if (n == 0) {
+      } else if (n == 0 || errno != EINTR) {
         ended_ = true;
-      } else if (errno != EINTR) {
-        ended_ = true;
-        failed_ = true;
+        failed_ = n < 0;
       }
     }
+    position_ += read.got;
     read.failed = failed_;
+    return read;
+  }
+  OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
+    OrvaneRead read;
+    while (read.got < size) {
+      const ssize_t n = ::pread(fd_, buffer + read.got, size - read.got,
+                                static_cast<off_t>(position_ + offset + read.got));
+      if (n > 0) {
+        read.got += static_cast<std::size_t>(n);
+      } else if (n == 0 || errno != EINTR) {
+        read.failed = n < 0;
+        break;
+      }
+    }
     return read;
   }
 
  private:
   int fd_;
+  std::uint64_t position_ = 0;  // bytes Read has given
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -438,6 +434,21 @@ class FileSink final : public OrvaneSink {
  private:
   int fd_;
 };
+
+// Inputs from this size up are read, converted and written at the same
+// time. Starting the threads costs about a tenth of a millisecond, about as
+// long as converting a body of that size takes.
+constexpr off_t kOverlapFrom = 256 << 10;
+
+// How to convert the body of the input open on `fd`: with the stages
+// overlapped when it is a regular file large enough to gain from it, whose
+// reads never wait for more input.
+OrvaneOverlap OverlapFor(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kOverlapFrom)
+    return OrvaneOverlap::kThreads;
+  return OrvaneOverlap::kNone;
+}
 
 }  // namespace
 
@@ -476,7 +487,7 @@ int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
     Failure(console, "\nERROR: ", input_name, " is too short!");
     return ORVANE_TOO_SHORT;
   }
-  const OrvaneBodyResult body = ConvertOrvaneBody(in, out);
+  const OrvaneBodyResult body = ConvertOrvaneBody(in, out, OverlapFor(input.fd()));
   input.Close();
   const bool closed = output.Close();
   if (body == OrvaneBodyResult::kReadFailed) {

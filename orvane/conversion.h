@@ -45,7 +45,18 @@ inline constexpr std::size_t ORVANE_CHAR_COUNT = 64;
 // the block graphics as one character between braces, the double quote, "#"
 // for the pound sign, the signs, the digits and the capital letters. Each is
 // written unchanged, 1 to 3 characters.
-extern const std::string_view OrvaneCharText[ORVANE_CHAR_COUNT];
+// clang-format off
+inline constexpr std::string_view OrvaneCharText[ORVANE_CHAR_COUNT] = {
+    " ", "{1}", "{2}", "{7}", "{4}", "{5}", "{T}", "{E}",
+    "{A}", "{D}", "{S}", "\"", "#", "$", ":", "?",
+    "(", ")", ">", "<", "=", "+", "-", "*",
+    "/", ";", ",", ".", "0", "1", "2", "3",
+    "4", "5", "6", "7", "8", "9", "A", "B",
+    "C", "D", "E", "F", "G", "H", "I", "J",
+    "K", "L", "M", "N", "O", "P", "Q", "R",
+    "S", "T", "U", "V", "W", "X", "Y", "Z",
+};
+// clang-format on
 
 // The body conversion, one piece of the body after the other. The state is
 // the indent-pending flag: set by an end of line, cleared by the next byte,
@@ -84,18 +95,24 @@ struct OrvaneRead {
   bool failed = false;  // reading failed behind them (not the end of input)
 };
 
-// Where the input comes from. A run reads from one thread at a time.
+// Where the input comes from.
 class OrvaneSource {
  public:
   virtual ~OrvaneSource() = default;
   // Reads up to `size` bytes into `buffer`: all of them unless the input
   // ends first or reading fails (`failed`; the bytes before the failure are
   // in `buffer`). After an end or a failure every further read gives
-  // nothing.
+  // nothing. Called from one thread at a time.
   virtual OrvaneRead Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // The same for the bytes from `offset` bytes past where Read has got to,
+  // without moving it; called from several threads at once (see
+  // OrvaneOverlap::kThreads). An input that cannot be read at a position
+  // (a pipe, a terminal) fails.
+  virtual OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) = 0;
 };
 
-// Where the text goes. A run writes from one thread at a time.
+// Where the text goes. A run writes from one thread at a time, not always
+// the same one.
 class OrvaneSink {
  public:
   virtual ~OrvaneSink() = default;
@@ -109,6 +126,7 @@ class OrvaneMemorySource final : public OrvaneSource {
  public:
   explicit OrvaneMemorySource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
   OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override;
+  OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override;
 
  private:
   std::span<const std::uint8_t> rest_;
@@ -130,11 +148,24 @@ enum class OrvaneBodyResult {
   kWriteFailed,  // a write failed; nothing more was written
 };
 
+// How the body conversion uses the machine. The text is the same either way.
+enum class OrvaneOverlap {
+  // Read, convert and write one piece after the other, in the calling thread.
+  kNone,
+  // Read, convert and write at the same time: the calling thread and a few
+  // more each take every few pieces, read one with ReadAt, convert it on its
+  // own (knowing the byte before it) and write its text when the pieces
+  // before it are written. For an input that can be read at a position: a
+  // file. When the system starts no thread, as kNone.
+  kThreads,
+};
+
 // Converts the body read from `in` (positioned behind the header) into
 // `out` until the end of the input. Stops at the first failure, in the order
 // of the body: the text of the bytes read before a read failure is written
 // first.
-OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out);
+OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out,
+                                   OrvaneOverlap overlap = OrvaneOverlap::kNone);
 
 // The whole program: `args` are the command-line arguments after the program
 // name; console texts go to `console`. Returns ORVANE_OK after converting the whole

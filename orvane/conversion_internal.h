@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "orvane/conversion.h"
+
 // The ways the converter can run: byte by byte (two bytes a step from a
 // table), or with runs of one-byte texts done 16 (SSSE3) or 32 (AVX2) codes
 // a step (orvane/vector_steps.h); kBest picks the widest the processor has,
@@ -34,5 +36,10 @@ std::size_t ConvertOrvaneCodes(OrvanePath path, bool drop_silent, const std::uin
 // which has room for `size` bytes, and returns their number.
 std::size_t DropSilentOrvaneCodes(OrvanePath path, const std::uint8_t* in, std::size_t size,
                                   bool after_line_end, std::uint8_t* out);
+
+// ConvertOrvaneBody with pieces of `piece_size` bytes (its own are far
+// larger), so that tests can see many pieces pass in a small body.
+OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, OrvaneSink& out, OrvaneOverlap overlap,
+                                           std::size_t piece_size);
 
 #endif  // ORVANE_CONVERSION_INTERNAL_H_

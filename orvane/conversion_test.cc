@@ -235,11 +235,16 @@ class FailingSource final : public OrvaneSource {
   FailingSource(std::string bytes, std::size_t fail_at)
       : bytes_(std::move(bytes)), fail_at_(fail_at) {}
   OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+    const OrvaneRead read = ReadAt(0, buffer, size);
+    at_ += read.got;
+    return read;
+  }
+  OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
     const std::size_t end = std::min(bytes_.size(), fail_at_);
-    const std::size_t n = std::min(size, end - at_);
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return {n, at_ == fail_at_};
+    const std::size_t from = std::min<std::size_t>(at_ + offset, end);
+    const std::size_t n = std::min(size, end - from);
+    std::memcpy(buffer, bytes_.data() + from, n);
+    return {n, n < size && from + n == fail_at_};
   }
 
  private:
@@ -312,16 +317,29 @@ TEST(ConvertOrvaneBody, StopsAtTheFirstFailure) {
       {"a write failure pieces into the body", many_lines, kNever, 2000000, many_texts,
        OrvaneBodyResult::kWriteFailed},
   };
-  for (const Case& c : cases) {
-    FailingSource in(c.body, c.fail_at);
-    FullSink out(c.room);
-    EXPECT_EQ(ConvertOrvaneBody(in, out), c.result) << c.what;
-    EXPECT_EQ(out.writes_after_failure(), 0) << c.what;
-    if (c.result == OrvaneBodyResult::kWriteFailed) {
-      EXPECT_TRUE(c.text.starts_with(out.text())) << c.what;
-      EXPECT_LT(out.text().size(), c.text.size()) << c.what;
-    } else {
-      EXPECT_EQ(out.text(), c.text) << c.what;
+  // Each way of running the body, in its own pieces and in small ones, so
+  // that failures fall inside pieces and at their edges.
+  for (OrvaneOverlap overlap : {OrvaneOverlap::kNone, OrvaneOverlap::kThreads}) {
+    for (std::size_t piece : {0u, 1u, 2u, 5u, 64u}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", overlap " + std::to_string(int(overlap)) +
+                     ", pieces of " + std::to_string(piece));
+        if (piece > 0 && piece < 64 && c.body.size() > 1000)
+          continue;  // a long body in tiny pieces tells nothing more
+        FailingSource in(c.body, c.fail_at);
+        FullSink out(c.room);
+        const OrvaneBodyResult result = piece == 0
+                                            ? ConvertOrvaneBody(in, out, overlap)
+                                            : ConvertOrvaneBodyInPieces(in, out, overlap, piece);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(out.writes_after_failure(), 0);
+        if (c.result == OrvaneBodyResult::kWriteFailed) {
+          EXPECT_TRUE(c.text.starts_with(out.text()));
+          EXPECT_LT(out.text().size(), c.text.size());
+        } else {
+          EXPECT_EQ(out.text(), c.text);
+        }
+      }
     }
   }
 }
@@ -499,6 +517,25 @@ TEST(OrvaneConverter, EveryPathGivesThePlainText) {
       std::string text;
       whole.Convert(body, text);
       EXPECT_EQ(text, expected) << static_cast<int>(path) << " " << drop;
+    }
+  }
+}
+
+// The body in both ways of running it, in pieces of many sizes (one piece
+// the whole body, or one byte short of it, or a byte more), gives the plain
+// conversion's text.
+TEST(ConvertOrvaneBody, EveryWayGivesThePlainText) {
+  const std::string body = ClassRuns(6000, 11) + NoiseBytes(700, 5) + ClassRuns(300, 3);
+  ASSERT_EQ(body.size(), 7000u);
+  const std::string expected = ReferenceText(body);
+  const Bytes bytes = zxtest::ToBytes(body);
+  for (OrvaneOverlap overlap : {OrvaneOverlap::kNone, OrvaneOverlap::kThreads}) {
+    for (std::size_t piece : {1u, 2u, 3u, 31u, 32u, 33u, 1000u, 6999u, 7000u, 7001u}) {
+      OrvaneMemorySource in(bytes);
+      OrvaneStringSink out;
+      EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, overlap, piece), OrvaneBodyResult::kDone)
+          << int(overlap) << " " << piece;
+      EXPECT_EQ(out.text(), expected) << int(overlap) << " " << piece;
     }
   }
 }
