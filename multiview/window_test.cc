@@ -446,6 +446,8 @@ TEST_F(MultiviewWindowTest, GlyphsPixelExactAtSizes8And16) {
     window_ = 0;
     StartViewerWith({file, "FONTNAME", "Spectrum", "FONTSIZE", size.font_size}, file);
     const int cell = 8 * size.pixel;
+    // Paper first: the window is black until it is drawn.
+    ASSERT_TRUE(WaitForPixel(0, 0, kWhite)) << "the window was never drawn";
     ASSERT_TRUE(WaitForPixel(2 * cell, 0, kBlack)) << "the inverse cell was never drawn";
     EXPECT_EQ(WindowWidth(), size.width);
     for (const GlyphPixel& p : kGlyphPixels) {
