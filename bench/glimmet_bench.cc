@@ -3,24 +3,19 @@
 
 #include "bench/bench_data.h"
 #include "glimmet/listing.h"
-#include "listing/stdio_stream.h"
-#include "listing/streams.h"
+#include "listing/test_sources.h"
 
 namespace zxbench {
 namespace {
 
 void BM_GlimmetListing(benchmark::State& state) {
   const Bytes program = FullZx81Program();
-  std::FILE* sink_file = OpenSink();
-  listing::StdioStream sink(sink_file);
-  for (auto _ : state) {
-    listing::MemorySource source(program);
-    listing::ByteReader in(source);
-    listing::ListingOutput out(sink);
-    benchmark::DoNotOptimize(ListGlimmetProgram(in, out));
-    out.Flush();
-  }
-  std::fclose(sink_file);
+  const auto list = [](listing::ByteReader& in, listing::ListingOutput& out) {
+    return ListGlimmetProgram(in, out);
+  };
+  listing::CountingSink sink;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(listing::ListInMemory(list, program, sink));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
 BENCHMARK(BM_GlimmetListing);

@@ -2,8 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_data.h"
-#include "listing/stdio_stream.h"
-#include "listing/streams.h"
+#include "listing/test_sources.h"
 #include "quenby/listing.h"
 
 namespace zxbench {
@@ -11,16 +10,12 @@ namespace {
 
 void BM_QuenbyListing(benchmark::State& state) {
   const Bytes program = FullZx81Program();
-  std::FILE* sink_file = OpenSink();
-  listing::StdioStream sink(sink_file);
-  for (auto _ : state) {
-    listing::MemorySource source(program);
-    listing::ByteReader in(source);
-    listing::ListingOutput out(sink);
-    benchmark::DoNotOptimize(WriteZx81Listing(in, out, "full81.p"));
-    out.Flush();
-  }
-  std::fclose(sink_file);
+  const auto list = [](listing::ByteReader& in, listing::ListingOutput& out) {
+    return WriteZx81Listing(in, out, "full81.p");
+  };
+  listing::CountingSink sink;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(listing::ListInMemory(list, program, sink));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
 BENCHMARK(BM_QuenbyListing);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace listing {
 
@@ -109,6 +110,8 @@ class StringSink : public ByteSink {
     return true;
   }
   const std::string& text() const { return text_; }
+  // Hands over what was collected and starts afresh.
+  std::string Take() { return std::move(text_); }
 
  private:
   std::string text_;

@@ -1,4 +1,5 @@
-// For tests: byte sources that misbehave the way real inputs do.
+// For tests, harnesses and benchmarks: byte sources that misbehave the way
+// real inputs do, and listings run over bytes in memory.
 #ifndef LISTING_TEST_SOURCES_H_
 #define LISTING_TEST_SOURCES_H_
 
@@ -6,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "listing/file_lister.h"
 #include "listing/streams.h"
 
 namespace listing {
@@ -81,6 +84,72 @@ auto ListFailingAt(List list, const std::vector<std::uint8_t>& bytes, std::size_
   out.Flush();
   text = sink.text();
   return outcome;
+}
+
+// A sink that throws every byte away and counts them.
+class CountingSink : public ByteSink {
+ public:
+  bool Write(const char*, std::size_t size) override {
+    count_ += size;
+    return true;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+};
+
+// Runs `list` over `bytes` held in memory into `sink`.
+template <typename List>
+auto ListInMemory(List list, std::span<const std::uint8_t> bytes, ByteSink& sink) {
+  MemorySource source(bytes);
+  ByteReader in(source);
+  ListingOutput out(sink);
+  const auto outcome = list(in, out);
+  out.Flush();
+  return outcome;
+}
+
+// The same into `text`, which receives what it wrote.
+template <typename List>
+auto ListInMemory(List list, std::span<const std::uint8_t> bytes, std::string& text) {
+  StringSink sink;
+  const auto outcome = ListInMemory(list, bytes, sink);
+  text = sink.Take();
+  return outcome;
+}
+
+// What every listing file written from `input_size` bytes in memory holds,
+// whatever the bytes: the outcome is kListed exactly when `valid` (the
+// machine's validity test of the bytes' block), never a read or write
+// failure; the file ends with the end marker, and for an invalid program
+// with the listing marker, the lister's `invalid` text and the end marker;
+// it is at most 1024 bytes plus 10 per input byte long (a line start for at
+// most 2 bytes of header, a text of at most 10 bytes per code). Returns the
+// first property that does not hold, or nullptr.
+inline const char* BrokenListingFileProperty(ListingOutcome outcome, std::string_view listing,
+                                             std::size_t input_size, bool valid,
+                                             std::string_view invalid) {
+  if (outcome != (valid ? ListingOutcome::kListed : ListingOutcome::kInvalid))
+    return "the outcome is the validity test's verdict";
+  if (!listing.ends_with(kEndMarker))
+    return "the file ends with the end marker";
+  if (!valid && !listing.ends_with(std::string(kListingMarker) + std::string(invalid) +
+                                   std::string(kEndMarker)))
+    return "an invalid program lists nothing";
+  if (listing.size() > 1024 + 10 * input_size)
+    return "the listing is proportional to the input";
+  return nullptr;
+}
+
+// Lists `bytes` with the lister's `list` (input name "fuzz") and returns
+// BrokenListingFileProperty of what it wrote.
+inline const char* CheckListingFile(ListFunction list, std::span<const std::uint8_t> bytes,
+                                    bool valid, std::string_view invalid) {
+  std::string listing;
+  const ListingOutcome outcome = ListInMemory(
+      [list](ByteReader& in, ListingOutput& out) { return list(in, out, "fuzz"); }, bytes, listing);
+  return BrokenListingFileProperty(outcome, listing, bytes.size(), valid, invalid);
 }
 
 }  // namespace listing

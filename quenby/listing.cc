@@ -3,7 +3,7 @@
 #include "quenby/display_table.h"
 #include "zx81/program.h"
 
-extern const char QUENBY_VERSION_STRING[] = "$VER: Quenby 2.2 (11.03.99)";
+extern constexpr char QUENBY_VERSION_STRING[] = "$VER: Quenby 2.2 (11.03.99)";
 
 namespace {
 
@@ -57,6 +57,18 @@ WalkResult Walk(listing::ByteReader& in, listing::ListingOutput& out,
 // The ZX81 program file as the listing file shows it.
 constexpr listing::ListedMachine<Zx81SystemVariables> kZx81 = {
     ReadZx81SystemVariables, PutVariables, IsValidZx81Program, Walk};
+
+constexpr listing::FileLister kLister = {
+    .texts = kConsoleTexts,
+    .list = WriteZx81Listing,
+    .help =
+        "Usage: quenby filename.P filename.OUT\n"
+        "Lists the ZX81 program file filename.P into the text file filename.OUT:\n"
+        "its system variables and every BASIC line, keywords spelled out.\n"
+        "View the listing with: multiview filename.OUT FONTNAME Spectrum FONTSIZE 8\n",
+    // The version string without its "$VER: ".
+    .version = std::string_view(QUENBY_VERSION_STRING).substr(6),
+};
 
 }  // namespace
 
@@ -118,18 +130,7 @@ ListingOutcome WriteZx81Listing(listing::ByteReader& in, listing::ListingOutput&
 }
 
 const listing::FileLister& QuenbyLister() {
-  static const listing::FileLister lister = {
-      .texts = kConsoleTexts,
-      .list = WriteZx81Listing,
-      .help =
-          "Usage: quenby filename.P filename.OUT\n"
-          "Lists the ZX81 program file filename.P into the text file filename.OUT:\n"
-          "its system variables and every BASIC line, keywords spelled out.\n"
-          "View the listing with: multiview filename.OUT FONTNAME Spectrum FONTSIZE 8\n",
-      // The version string without its "$VER: ".
-      .version = std::string_view(QUENBY_VERSION_STRING).substr(6),
-  };
-  return lister;
+  return kLister;
 }
 
 int RunQuenby(const std::vector<std::string>& args, listing::Console& console) {

@@ -4,7 +4,7 @@
 
 #include "varrick/display_table.h"
 
-extern const char VARRICK_VERSION_STRING[] = "$VER: Varrick 1.3 (23.08.2001)";
+extern constexpr char VARRICK_VERSION_STRING[] = "$VER: Varrick 1.3 (23.08.2001)";
 
 namespace {
 
@@ -49,6 +49,17 @@ void PutVariables(listing::ListingOutput& out, const Zx80SystemVariables& vars) 
   listing::PutVariable(out, "DF_EA ", vars.DF_EA);
   listing::PutVariable(out, "DF_END", vars.DF_END);
 }
+
+constexpr listing::FileLister kLister = {
+    .texts = kConsoleTexts,
+    .list = WriteZx80Listing,
+    .help =
+        "Usage: varrick filename.o filename.txt\n"
+        "Lists the ZX80 program file filename.o into the text file filename.txt:\n"
+        "its system variables and every BASIC line, keywords spelled out.\n",
+    // The version string without its "$VER: ".
+    .version = std::string_view(VARRICK_VERSION_STRING).substr(6),
+};
 
 }  // namespace
 
@@ -101,17 +112,7 @@ ListingOutcome WriteZx80Listing(listing::ByteReader& in, listing::ListingOutput&
 }
 
 const listing::FileLister& VarrickLister() {
-  static const listing::FileLister lister = {
-      .texts = kConsoleTexts,
-      .list = WriteZx80Listing,
-      .help =
-          "Usage: varrick filename.o filename.txt\n"
-          "Lists the ZX80 program file filename.o into the text file filename.txt:\n"
-          "its system variables and every BASIC line, keywords spelled out.\n",
-      // The version string without its "$VER: ".
-      .version = std::string_view(VARRICK_VERSION_STRING).substr(6),
-  };
-  return lister;
+  return kLister;
 }
 
 int RunVarrick(const std::vector<std::string>& args, listing::Console& console) {
