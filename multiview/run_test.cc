@@ -202,6 +202,22 @@ TEST(MultiviewProgramTest, AMissingFileIsAnErrorWhateverTheDisplay) {
             "multiview: cannot show \"" + dir.Path("none.txt") + "\": No such file or directory\n");
 }
 
+// Standard output closed at the start: the listing cannot be written, and
+// that is an error, not a listing shown; an empty listing has nothing to write.
+TEST(MultiviewProgramTest, AClosedStandardOutputIsAnError) {
+  zxtest::TempDir dir;
+  const std::string listing = dir.Write("l.txt", kListing);
+  zxtest::RunOptions options;
+  options.close_stdout = true;
+  options.env = {"DISPLAY"};
+  const zxtest::Run shown = zxtest::RunProgram("multiview", {listing}, options);
+  EXPECT_EQ(shown.code, platform::RETURN_ERROR);
+  EXPECT_EQ(shown.err, "multiview: cannot write the listing: Bad file descriptor\n");
+  const zxtest::Run empty = zxtest::RunProgram("multiview", {"NIL:"}, options);
+  EXPECT_EQ(empty.code, platform::RETURN_OK);
+  EXPECT_EQ(empty.err, "");
+}
+
 TEST(MultiviewProgramTest, HelpAndVersionAloneAreAnswered) {
   const std::string usage_line =
       "Usage: multiview FILE/A,FONTNAME/K,FONTSIZE/K/N,GLYPHS/K,TITLE/K\n";
