@@ -46,9 +46,25 @@ std::string LineName(unsigned number, long address) {
   return "line " + std::to_string(number) + " at " + std::to_string(address);
 }
 
-// The hidden numbers of a ZX81 line that disagree with their digits.
+// True when every code of a ZX81 line outside its hidden numbers shows as
+// a character or a keyword: a line of BASIC, not machine code kept in a
+// line (whose bytes 126 are no number marks).
+bool IsBasicText(std::span<const std::uint8_t> body) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == ZX81_NUMBER_MARK)
+      i += ZX81_NUMBER_LENGTH;
+    else if (!HasText(Machine::kZx81, body[i]))
+      return false;
+  }
+  return true;
+}
+
+// The hidden numbers of a ZX81 line of BASIC that disagree with their
+// digits.
 void FindHiddenNumbers(const BasicLine& line, BasicArea& area, Problems& problems) {
   const std::span<const std::uint8_t> body = line.body;
+  if (!IsBasicText(body))
+    return;
   std::size_t run = 0;  // where the text after the last hidden number begins
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] != ZX81_NUMBER_MARK)

@@ -30,7 +30,9 @@ struct BasicLine {
   bool ended = false;
 };
 
-// A ZX81 number literal whose hidden form disagrees with its digits.
+// A ZX81 number literal whose hidden form disagrees with its digits, in a
+// line of BASIC: a line holding codes that are neither characters nor
+// keywords is machine code, whose bytes 126 are no number marks.
 struct HiddenNumber {
   unsigned line = 0;
   long address = 0;                      // the number mark 126

@@ -87,6 +87,14 @@ TEST(ReadBasic, Zx81HiddenNumbersThatDisagree) {
   EXPECT_TRUE(w.area.hidden_numbers[2].text.empty());
 }
 
+TEST(ReadBasic, Zx81MachineCodeInALineHasNoHiddenNumbers) {
+  // Code 100 shows nothing: the line is machine code, its 126 an opcode.
+  const Walked w = Zx81(zxtest::Zx81LineBytes(10, "{PRINT}#(100)1#(126)#(0)#(0)#(0)#(0)#(0)"));
+  EXPECT_TRUE(w.problems.empty());
+  EXPECT_TRUE(w.area.hidden_numbers.empty());
+  EXPECT_TRUE(w.area.machine_code.empty());  // only REM lines are dumped
+}
+
 TEST(ReadBasic, Zx81RemLinesWithMachineCode) {
   const Walked w = Zx81(Concat({
       zxtest::Zx81LineBytes(1, "{REM}#(42)#(12)#(64)#(201)"),   // no machine code: all show
