@@ -217,16 +217,16 @@ bool OutputFile::Open(const std::string& name) {
   }
 
   // A regular file, or a new one: its folder and its name there.
-  const std::string* end = &destination->end;
+  const std::string& end = destination->end;
   const bool exists = destination->existing.has_value();
-  const std::size_t slash = end->rfind('/');
+  const std::size_t slash = end.rfind('/');
   const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : end->substr(0, slash));
-  final_ = slash == std::string::npos ? *end : end->substr(slash + 1);
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : end.substr(0, slash));
+  final_ = slash == std::string::npos ? end : end.substr(slash + 1);
   if (final_.empty() || final_ == "." || final_ == "..")
     return false;
   // Never the input: a file this process holds open refuses the claim.
-  claim_ = platform::ClaimPath(*end, platform::ClaimAccess::kWrite);
+  claim_ = platform::ClaimPath(end, platform::ClaimAccess::kWrite);
   if (!claim_)
     return false;
   folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
