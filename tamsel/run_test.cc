@@ -453,6 +453,10 @@ TEST(RunTamsel, OutputsThatAreNotFilesAreWrittenDirectly) {
     ::close(fd);
   });
   const Outcome outcome = Tamsel({in, fifo});
+  // Should the run have failed before it opened the FIFO, the reader is
+  // let go with an end of file instead of waiting for ever.
+  if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+    ::close(writer);
   reader.join();
   EXPECT_EQ(outcome.console, kBanner + kCreatedP);
   EXPECT_EQ(received, image + "\x0B");
