@@ -188,6 +188,33 @@ TEST_F(ZxinspectRun, PngThatCannotBeWritten) {
   EXPECT_FALSE(zxtest::FileExists(dir_.Path("z.png")));
 }
 
+TEST_F(ZxinspectRun, TheSameUtf8ToATerminalAndAPipe) {
+  // An inverse letter and a graphic; the locale of the terminal does not
+  // matter either.
+  const std::string file = dir_.Write("g.p", zxtest::Zx81ProgramImage({{10, "{PRINT}\"%A#(1)\""}}));
+  const zxtest::Run pipe = RunProgram("zxinspect", {file});
+  ASSERT_EQ(pipe.code, 0);
+  EXPECT_NE(pipe.out.find("    10 PRINT \"\x1B[7mA\x1B[0m\u2598\"\n"), std::string::npos);
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+    zxtest::RunOptions options;
+    options.terminal = true;
+    options.env = {locale};
+    const zxtest::Run terminal = RunProgram("zxinspect", {file}, options);
+    EXPECT_EQ(terminal.code, 0);
+    EXPECT_EQ(terminal.out, pipe.out) << locale;
+  }
+  // A name with a control character reaches a terminal made harmless, a
+  // pipe as it is.
+  const std::string odd = dir_.Write("a\x1B]0;x.p", zxtest::Zx81ProgramImage({}));
+  zxtest::RunOptions options;
+  options.terminal = true;
+  options.cwd = dir_.path();
+  const zxtest::Run terminal = RunProgram("zxinspect", {"a\x1B]0;x.p"}, options);
+  EXPECT_EQ(terminal.out.substr(0, 22), "a?]0;x.p: ZX81 program");
+  const zxtest::Run piped = RunProgram("zxinspect", {odd});
+  EXPECT_EQ(piped.out.substr(0, odd.size() + 2), odd + ": ");
+}
+
 TEST_F(ZxinspectRun, StandardOutputThatCannotBeWritten) {
   zxtest::RunOptions options;
   options.stdout_path = "/dev/full";
