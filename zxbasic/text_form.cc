@@ -27,6 +27,11 @@ constexpr std::uint8_t kFirstCommand = 225;
 constexpr std::size_t kLongestKeyword = 7;
 // "\[NN NN NN NN NN]": 2 + 14 + 1 characters.
 constexpr std::size_t kHiddenEscapeLength = 17;
+// No code is written with more than 4 bytes of text (\xNN, a graphic in
+// UTF-8, 17 for a hidden number's 6 codes), and no line's body holds more
+// than the 16223 codes the memory leaves room for: longer texts are no
+// line.
+constexpr std::size_t kLongestLineText = 6 + 1 + 4 * 16224;
 
 bool IsDigitCode(int code) {
   return code >= kFirstDigit && code < kFirstDigit + 10;
@@ -422,6 +427,8 @@ class LineReader {
 std::variant<BasicLine, TextError> LineReader::Read() {
   if (text_.empty())
     return Error(0, "an empty line: every line begins with its line number");
+  if (text_.size() > kLongestLineText)
+    return Error(0, "this line is longer than any line the ZX81's memory can hold");
   std::optional<TextError> error;
   if (!ReadNumber(error))
     return *error;

@@ -1,5 +1,5 @@
 # Bash completion for the zxtools programs: quenby, varrick, glimmet, orvane,
-# tamsel, caddywick, multiview and zxinspect. Installed once under each program's name
+# tamsel, caddywick, multiview, zxinspect and zxbasic. Installed once under each program's name
 # in bash-completion's folder, so it loads for whichever comes first.
 #
 # Input names are completed from the files whose suffix the program reads
@@ -237,6 +237,57 @@ _zxtools_zxinspect() {
   _zxtools_files "${_zxtools_zx81_suffixes[@]}" "${_zxtools_zx80_suffixes[@]}"
 }
 
+# zxbasic list FILE.p [-o FILE.bas], zxbasic make FILE.bas [-o FILE.p]
+# [--autorun LINE]: the commands, the options (--autorun with make), the
+# program files after list, .bas files after make, any file after -o.
+_zxtools_zxbasic() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=""
+  [[ $COMP_CWORD -gt 1 ]] && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # "--output=" split by bash at "=".
+  if [[ $prev == "=" && $COMP_CWORD -gt 2 ]]; then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  elif [[ $cur == "=" ]]; then
+    COMP_WORDS[COMP_CWORD]=""
+    cur=""
+  fi
+  case $prev in
+    -o | --output)
+      _zxtools_files
+      return
+      ;;
+    --autorun)
+      COMPREPLY=()
+      return
+      ;;
+  esac
+  # The command is the first word that is no option or option value.
+  local command="" i word
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    case $word in
+      -o | --output | --autorun) ((i++)) ;;
+      -* | =) ;;
+      *)
+        command=$word
+        break
+        ;;
+    esac
+  done
+  if [[ $cur == -* ]]; then
+    local options="-o --output --help --version"
+    [[ $command == make ]] && options+=" --autorun"
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    return
+  fi
+  case $command in
+    "") mapfile -t COMPREPLY < <(compgen -W "list make" -- "$cur") ;;
+    list) _zxtools_files "${_zxtools_zx81_suffixes[@]}" ;;
+    make) _zxtools_files .bas ;;
+    *) COMPREPLY=() ;;
+  esac
+}
+
 complete -F _zxtools_quenby quenby
 complete -F _zxtools_varrick varrick
 complete -F _zxtools_glimmet glimmet
@@ -245,3 +296,4 @@ complete -F _zxtools_tamsel tamsel
 complete -F _zxtools_multiview multiview Multiview
 complete -F _zxtools_caddywick caddywick
 complete -F _zxtools_zxinspect zxinspect
+complete -F _zxtools_zxbasic zxbasic
