@@ -180,6 +180,10 @@ std::vector<Seed> ViewerSeeds() {
        BytesOf("\n  40 \xB2\xB9\xB3\xB7\xBB\xAB\xB6\xA7\xF0\xD0\xA1\xB5\xF8\xBE\n")},
       {"controls.txt", BytesOf("a\tb\r\nc\x1B[m\x1B[7md\x01\x7F\x85\x9F\n\x1B[7m\n")},
       {"no-line-end.txt", BytesOf("\x1B[7m\xA3\xA9 1999")},
+      // The graphics the terminal draws simply with GLYPHS=SIMPLE, the rest
+      // of the twenty, and the glyphs that use a cell's edge rows.
+      {"grey-halves.txt",
+       BytesOf("\n  50 \xF0\xD0\xE5\xDE\xAF\x1B[7m\xF0\xBC\xBD\x1B[0m D_FILE g\xC9\xFF\n")},
   };
 }
 
