@@ -137,16 +137,10 @@ void CopyText(char* buffer, const char* text) {
   buffer[length] = '\0';
 }
 
-// What the output file is before and after a command: whether it exists
-// as a file (a drawer never counts), and which file, how long and of when.
-struct OutputState {
-  bool exists = false;
-  std::uint64_t device = 0;
-  std::uint64_t key = 0;
-  std::int64_t size = 0;
-  std::int64_t date = 0;
-  bool operator==(const OutputState&) const = default;
-};
+// What the output file is before and after a command: which file, how long
+// and of when, or nothing when there is no such file (a drawer never
+// counts).
+using OutputState = std::optional<FileInfoBlock>;
 
 class Caddywick {
  public:
@@ -436,7 +430,7 @@ void Caddywick::ViewListing() {
     const std::optional<std::int32_t> code = RunCommand(
         machineChoice == 0 ? ZX80_LIST_TEMPLATE : ZX81_LIST_TEMPLATE, inputPath, outputPath);
     const OutputState after = ExamineOutput(outputPath);
-    if (code && after.exists && (*code == 0 || after != before))
+    if (code && after && (*code == 0 || after != before))
       RunCommand(VIEWER_TEMPLATE, outputPath, IDOS->FilePart(inputPath));
     else
       ShowRequest(listFailedRequest);
@@ -452,7 +446,7 @@ void Caddywick::ConvertSnapshot() {
   } else {
     const std::optional<std::int32_t> code = RunCommand(
         conversionDirection == 0 ? P_TO_81_TEMPLATE : FROM_81_TO_P_TEMPLATE, inputPath, outputPath);
-    if (!code || *code != 0 || !ExamineOutput(outputPath).exists)
+    if (!code || *code != 0 || !ExamineOutput(outputPath))
       ShowRequest(conversionFailedRequest);
   }
   IIntuition->SetWindowPointerA(mainWindow, emptyTags);
@@ -486,13 +480,8 @@ OutputState Caddywick::ExamineOutput(const char* path) {
   if (lock == nullptr)
     return state;
   FileInfoBlock info;
-  if (IDOS->Examine(lock, &info) && info.fib_DirEntryType < 0) {
-    state.exists = true;
-    state.device = info.fib_Device;
-    state.key = info.fib_DiskKey;
-    state.size = info.fib_Size;
-    state.date = info.fib_Date;
-  }
+  if (IDOS->Examine(lock, &info) && info.fib_DirEntryType < 0)
+    state = info;
   IDOS->UnLock(lock);
   return state;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1056,23 +1057,31 @@ TEST_F(CaddywickTest, EveryPathReachesTheToolAsOneArgument) {
 
 namespace {
 
-// The real lister and converter, started through the platform's shell (found
-// on PATH) in a Workbench start.
-TEST_F(CaddywickTest, RealToolsListAndConvert) {
-  const std::string bin = ZX_BIN_DIR;
-  for (const char* tool : {"quenby", "tamsel"}) {
-    if (access((bin + "/" + tool).c_str(), X_OK) != 0)
-      GTEST_SKIP() << tool << " is not built";
+// The real lister and converter on PATH (links in a drawer of their own),
+// and the example program in the scratch folder.
+class RealToolsTest : public CaddywickTest {
+ protected:
+  void SetUp() override {
+    const std::string bin = ZX_BIN_DIR;
+    for (const char* tool : {"quenby", "tamsel"}) {
+      if (access((bin + "/" + tool).c_str(), X_OK) != 0)
+        GTEST_SKIP() << tool << " is not built";
+      ASSERT_EQ(symlink((bin + "/" + tool).c_str(), drawer.Path(tool).c_str()), 0);
+    }
+    program = zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/examples/frog.p").value_or("");
+    ASSERT_FALSE(program.empty());
+    input = scratch_.Write("frog.p", program);
+    path = std::make_unique<platform::ScopedVariable>("PATH", drawer.path().c_str());
   }
   zxtest::TempDir drawer;
-  for (const char* tool : {"quenby", "tamsel"})
-    ASSERT_EQ(symlink((bin + "/" + tool).c_str(), drawer.Path(tool).c_str()), 0);
-  const std::string program =
-      zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/examples/frog.p").value_or("");
-  ASSERT_FALSE(program.empty());
-  scratch_.Write("frog.p", program);
+  std::string program;
+  std::string input;
+  std::unique_ptr<platform::ScopedVariable> path;
+};
 
-  platform::ScopedVariable path("PATH", drawer.path().c_str());
+// The real lister and converter, started through the platform's shell in a
+// Workbench start.
+TEST_F(RealToolsTest, ListAndConvert) {
   auto start = HostWorkbenchStart::ForProgram(drawer.Path("caddywick"));
   Options options;
   options.runCommand = [](const std::string& line) { return line.rfind("SYS:", 0) != 0; };
@@ -1106,23 +1115,9 @@ namespace {
 // The real tools' failures reach the user: a View whose lister cannot read
 // the input does not show the earlier listing again, and a Convert onto the
 // input itself, which the converter refuses, says so (the input is kept).
-TEST_F(CaddywickTest, RealToolsFailuresAreReported) {
-  const std::string bin = ZX_BIN_DIR;
-  for (const char* tool : {"quenby", "tamsel"}) {
-    if (access((bin + "/" + tool).c_str(), X_OK) != 0)
-      GTEST_SKIP() << tool << " is not built";
-  }
-  zxtest::TempDir drawer;
-  for (const char* tool : {"quenby", "tamsel"})
-    ASSERT_EQ(symlink((bin + "/" + tool).c_str(), drawer.Path(tool).c_str()), 0);
-  const std::string program =
-      zxtest::ReadFile(std::string(ZX_SOURCE_DIR) + "/examples/frog.p").value_or("");
-  ASSERT_FALSE(program.empty());
-  const std::string input = scratch_.Write("frog.p", program);
+TEST_F(RealToolsTest, FailuresAreReported) {
   // A drawer named like a program: it exists, but the lister cannot read it.
   ASSERT_EQ(mkdir(scratch_.Path("broken.p").c_str(), 0755), 0);
-
-  platform::ScopedVariable path("PATH", drawer.path().c_str());
   Options options;
   options.runCommand = [](const std::string& line) { return line.rfind("SYS:", 0) != 0; };
   ScriptedPlatform platform(options);

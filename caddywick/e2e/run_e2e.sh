@@ -122,6 +122,13 @@ pick() {
   wait_gone "$1"
 }
 
+# Clicks the gadget at $1 $2 of the main window, a moment after the last
+# action.
+click() {
+  sleep 0.3
+  xdotool mousemove --window "$main" "$1" "$2" click 1
+}
+
 # Waits (up to 15 s) until no visible window matches $1.
 wait_gone() {
   for _ in $(seq 150); do
@@ -191,7 +198,7 @@ xdotool search --classname "^$wm_class\$" 2>/dev/null | grep -qx "$main" ||
 
 # View at once, with no input chosen: the lister fails on the empty name and
 # the message requester says so; its OK button closes it.
-xdotool mousemove --window "$main" $right $row3 click 1
+click $right $row3
 request=$(wait_other '^Caddywick$')
 sleep 0.3
 shot "$request" caddywick-request.png
@@ -200,7 +207,7 @@ press_ok "$request"
 
 # Input: the requester opens in the home folder (the icon is not listed), so
 # the bare name picks the program there.
-xdotool mousemove --window "$main" $left $row1 click 1
+click $left $row1
 pick '^Select file\.\.\.$' toad.p caddywick-input-requester.png
 
 # View: the lister writes the temporary file, the viewer shows it, titled
@@ -218,8 +225,7 @@ grep -q "FILE: $home/toad.p" "$temp_file" || fail "the listing is not of $home/t
 # the listing, and a viewer shows it again. (The second viewer's window may
 # get the first one's id, so it is known by the listing written anew.)
 xdotool windowmove "$viewer" 300 200
-sleep 0.3
-xdotool mousemove --window "$main" $right $row3 click 1
+click $right $row3
 sleep 0.3
 listed=$(stat -c %y "$temp_file")
 "$close_window" "$viewer"
@@ -235,11 +241,9 @@ sleep 0.3
 wait_gone '^toad\.p$'
 
 # A full path typed into the requester picks a program in another folder.
-sleep 0.3
-xdotool mousemove --window "$main" $left $row1 click 1
+click $left $row1
 pick '^Select file\.\.\.$' "$drawer/frog.p"
-sleep 0.3
-xdotool mousemove --window "$main" $right $row3 click 1
+click $right $row3
 viewer=$(wait_window '^frog\.p$')
 grep -q "FILE: $drawer/frog.p" "$temp_file" || fail "the listing is not of $drawer/frog.p"
 sleep 0.5
@@ -249,11 +253,9 @@ wait_gone '^frog\.p$'
 
 # A file the lister cannot read: the failure requester, and no viewer with
 # the earlier listing.
-sleep 0.3
-xdotool mousemove --window "$main" $left $row1 click 1
+click $left $row1
 pick '^Select file\.\.\.$' "$scratch/broken.p"
-sleep 0.3
-xdotool mousemove --window "$main" $right $row3 click 1
+click $right $row3
 request=$(wait_other '^Caddywick$')
 if xdotool search --onlyvisible --classname '^multiview$' >/dev/null 2>&1; then
   fail "the viewer showed the earlier listing"
@@ -267,16 +269,14 @@ grep -q "FILE: $drawer/frog.p" "$temp_file" || fail "the earlier listing was cha
 # The program again as the input, direction "81 -> P", output frog.out
 # picked by its full path in the save requester (which opens in the home
 # folder too), Convert.
-sleep 0.3
-xdotool mousemove --window "$main" $left $row1 click 1
+click $left $row1
 pick '^Select file\.\.\.$' "$drawer/frog.p"
-sleep 0.3
-xdotool mousemove --window "$main" $left $row4 click 1
-xdotool mousemove --window "$main" $left $row2 click 1
+click $left $row4
+click $left $row2
 pick '^Select output file\.\.\.$' "$drawer/frog.out"
 sleep 0.3
 shot "$main" caddywick-window.png
-xdotool mousemove --window "$main" $right $row4 click 1
+click $right $row4
 for _ in $(seq 100); do
   [[ -s "$drawer/frog.out" ]] && break
   sleep 0.1

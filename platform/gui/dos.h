@@ -31,6 +31,7 @@ struct FileInfoBlock {
   // When it was last changed, in nanoseconds (finer than the platform's
   // ticks, so that two writes in quick succession still differ).
   std::int64_t fib_Date = 0;
+  bool operator==(const FileInfoBlock&) const = default;
 };
 
 inline constexpr std::int32_t ST_USERDIR = 2;

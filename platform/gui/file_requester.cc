@@ -7,6 +7,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/filename.H>
+#include <FL/fl_utf8.h>
 #include <unistd.h>
 
 #include <climits>
@@ -60,7 +61,32 @@ bool MouseEvent() {
   return Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE || Fl::event() == FL_DRAG;
 }
 
+// The callback of a field: hands its text to the requester's `action`.
+template <void (FileRequesterWindow::*action)(const std::string&)>
+void Entered(Fl_Widget* widget, void* requester) {
+  (static_cast<FileRequesterWindow*>(requester)->*action)(static_cast<Fl_Input*>(widget)->value());
+}
+
 }  // namespace
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  const char* at = name.data();
+  const char* const end = name.data() + name.size();
+  while (at < end) {
+    int length = 1;
+    const unsigned code = fl_utf8decode(at, end, &length);
+    // The toolkit reads a byte that starts no valid sequence as one
+    // character of its own; such a byte is shown as "?".
+    const bool valid = length > 1 || static_cast<unsigned char>(*at) < 0x80;
+    if (!valid || code < 0x20 || (code >= 0x7F && code <= 0x9F))
+      shown += '?';
+    else
+      shown.append(at, static_cast<std::size_t>(length));
+    at += length;
+  }
+  return shown;
+}
 
 struct FileRequesterWindow::Widgets {
   std::unique_ptr<Fl_Double_Window> window;
@@ -103,32 +129,17 @@ FileRequesterWindow::FileRequesterWindow(const FileRequesterSettings& settings,
       this);
   w.list->when(FL_WHEN_RELEASE_ALWAYS | FL_WHEN_ENTER_KEY_ALWAYS);
 
-  auto field = [&](int row, const char* label) {
+  // The three fields, each with the action of Return in it.
+  auto field = [&](int row, const char* label, Fl_Callback* entered) {
     auto input = new Fl_Input(MARGIN + LABEL_WIDTH, fieldsTop + row * (ROW_HEIGHT + ROW_GAP),
                               WIDTH - 2 * MARGIN - LABEL_WIDTH, ROW_HEIGHT, label);
     input->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    input->callback(entered, this);
     return input;
   };
-  w.pattern = field(0, "Pattern");
-  w.pattern->callback(
-      [](Fl_Widget* widget, void* self) {
-        static_cast<FileRequesterWindow*>(self)->EnterPattern(
-            static_cast<Fl_Input*>(widget)->value());
-      },
-      this);
-  w.drawer = field(1, "Drawer");
-  w.drawer->callback(
-      [](Fl_Widget* widget, void* self) {
-        static_cast<FileRequesterWindow*>(self)->EnterDrawer(
-            static_cast<Fl_Input*>(widget)->value());
-      },
-      this);
-  w.file = field(2, "File");
-  w.file->callback(
-      [](Fl_Widget* widget, void* self) {
-        static_cast<FileRequesterWindow*>(self)->EnterFile(static_cast<Fl_Input*>(widget)->value());
-      },
-      this);
+  w.pattern = field(0, "Pattern", Entered<&FileRequesterWindow::EnterPattern>);
+  w.drawer = field(1, "Drawer", Entered<&FileRequesterWindow::EnterDrawer>);
+  w.file = field(2, "File", Entered<&FileRequesterWindow::EnterFile>);
 
   const int buttonsTop = HEIGHT - MARGIN - BUTTON_HEIGHT;
   auto ok = new Fl_Return_Button(MARGIN, buttonsTop, BUTTON_WIDTH, BUTTON_HEIGHT, "OK");

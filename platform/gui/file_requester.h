@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Fl_Input;
@@ -37,6 +38,11 @@ struct FileRequesterSettings {
   // A requester for a file to write: its name need not exist.
   bool saveMode = false;
 };
+
+// A name as the list shows it: every control character (C0, DEL, C1) and
+// every byte that is not part of valid UTF-8 as "?", so that no name can
+// upset the list's columns; valid UTF-8 stays as it is.
+std::string ShownName(std::string_view name);
 
 class FileRequesterWindow {
  public:

@@ -27,37 +27,6 @@ bool NameBefore(const RequesterEntry& a, const RequesterEntry& b) {
   return folded != 0 ? folded < 0 : a.name < b.name;
 }
 
-// The length of the valid UTF-8 sequence at the start of `text` and its
-// code point; 0 when it is none.
-std::size_t Utf8Sequence(std::string_view text, char32_t& code) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  std::size_t length;
-  char32_t least;
-  if (first < 0x80) {
-    code = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, least = 0x80, code = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, least = 0x800, code = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, least = 0x10000, code = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length)
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 }  // namespace
 
 std::optional<std::vector<RequesterEntry>> ListDrawer(
@@ -130,22 +99,6 @@ RequesterChoice ChoiceFromTypedName(std::string_view drawer, std::string_view ty
     return {last == 0 ? "/" : path.substr(0, last), path.substr(last + 1)};
   const std::size_t device = path.find(':');
   return {path.substr(0, device + 1), path.substr(device + 1)};
-}
-
-std::string ShownName(std::string_view name) {
-  std::string shown;
-  while (!name.empty()) {
-    char32_t code = 0;
-    std::size_t length = Utf8Sequence(name, code);
-    if (length == 0 || code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F)) {
-      shown += '?';
-      length = std::max<std::size_t>(length, 1);
-    } else {
-      shown.append(name.substr(0, length));
-    }
-    name.remove_prefix(length);
-  }
-  return shown;
 }
 
 }  // namespace platform::gui

@@ -59,10 +59,6 @@ struct RequesterChoice {
 };
 RequesterChoice ChoiceFromTypedName(std::string_view drawer, std::string_view typed);
 
-// A name as the list shows it: every control character (C0, DEL, C1) as
-// "?", so that no name can upset the list's columns.
-std::string ShownName(std::string_view name);
-
 }  // namespace platform::gui
 
 #endif  // PLATFORM_GUI_REQUESTER_LISTING_H_

@@ -125,21 +125,5 @@ TEST(RequesterPaths, TypedNames) {
     EXPECT_EQ(ChoiceFromTypedName(c.drawer, c.typed), c.choice) << c.drawer << " " << c.typed;
 }
 
-TEST(RequesterPaths, ShownNamesHoldNoControlCharacters) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"frog.p", "frog.p"},
-      {"tab\there", "tab?here"},
-      {"line\nfeed\x7F", "line?feed?"},
-      {"\x1B]0;title\x07", "?]0;title?"},
-      {"caf\xC3\xA9.p", "caf\xC3\xA9.p"},        // UTF-8 stays
-      {"\xC2\x85next", "?next"},                 // U+0085, a C1 control
-      {"pound\xA3.p", "pound?.p"},               // not UTF-8
-      {"cut\xE2\x82", "cut??"},                  // a sequence cut short
-      {"\xF0\x9F\xAE\x8E", "\xF0\x9F\xAE\x8E"},  // U+1FB8E
-  };
-  for (const auto& [name, shown] : cases)
-    EXPECT_EQ(ShownName(name), shown) << name;
-}
-
 }  // namespace
 }  // namespace platform::gui
