@@ -461,6 +461,21 @@ TEST_F(MultiviewWindowTest, GlyphsPixelExactAtSizes8And16) {
   }
 }
 
+// With a font other than Spectrum, the byte 0xB2 is the superscript two of
+// the same character set, not graphic 1 (which would ink the corner and
+// leave 4,2 paper).
+TEST_F(MultiviewWindowTest, AnotherFontShowsGraphicsBytesAsCharacters) {
+  const std::string file = dir_.Write("plain.txt", "\xB2\n");
+  StartViewerWith({file, "FONTNAME", "Topaz", "FONTSIZE", "8"}, file);
+  ASSERT_TRUE(WaitForPixel(0, 0, kWhite)) << "the window was never drawn";
+  ASSERT_TRUE(WaitForPixel(2 * 2, 1 * 2, kBlack)) << "the superscript two was never drawn";
+  EXPECT_EQ(Pixel(4 * 2, 2 * 2), kBlack) << "its stroke at 4,2";
+  EXPECT_EQ(Pixel(1 * 2, 4 * 2 + 1), kBlack) << "its foot at 1,4";
+  EXPECT_EQ(Pixel(6 * 2, 6 * 2), kWhite) << "nothing at 6,6";
+  SendKey(XK_Escape);
+  EXPECT_EQ(ViewerExit(), 0);
+}
+
 TEST_F(MultiviewWindowTest, TheTitleKeywordAndTheWindowClass) {
   const std::string file = dir_.Write("frog.txt", kKnownGlyphs);
   StartViewerWith({file, "TITLE", "frog.p", "FONTNAME", "Spectrum"}, "frog.p");
