@@ -97,6 +97,9 @@ int RunFileLister(const std::vector<std::string>& args, Console& console,
 }
 
 int FileListerMain(int argc, char** argv, const FileLister& lister) {
+  // The console collects its text and writes it in one piece: standard
+  // output needs no buffer of its own.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto answered = cli::AnswerHelpOrVersion(args, lister.help, lister.version))
     return *answered;
