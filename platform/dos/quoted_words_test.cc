@@ -74,7 +74,7 @@ TEST(QuotedWords, TheTwoRulesSplitLines) {
   }
 }
 
-TEST(QuotedWords, EscapeAndUnescape) {
+TEST(EscapeQuotedText, EscapesWhatEndsAQuotedWord) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"Work:games/frog.p", "Work:games/frog.p"},
@@ -83,12 +83,16 @@ TEST(QuotedWords, EscapeAndUnescape) {
       {"two\nlines", "two*Nlines"},
       {"*N", "**N"},
       {"\x1B[7m", "\x1B[7m"},
+      {"; > < \t", "; > < \t"},
   };
   for (const auto& [text, escaped] : cases) {
     EXPECT_EQ(EscapeQuotedText(text), escaped) << text;
     EXPECT_EQ(UnescapeQuotedText(escaped), text) << escaped;
     EXPECT_EQ(WordValue("\"" + escaped + "\""), text) << escaped;
   }
+}
+
+TEST(UnescapeQuotedText, RefusesTextThatIsNoQuotedWord) {
   for (std::string text : {"a\"b", "a\nb", "ab*", "***"})
     EXPECT_EQ(UnescapeQuotedText(text), std::nullopt) << text;
   EXPECT_EQ(UnescapeQuotedText("*E*x*e"), "\x1B*x\x1B");

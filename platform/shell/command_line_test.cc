@@ -129,29 +129,6 @@ TEST(ParseCommandLine, RefusesBadLines) {
   }
 }
 
-TEST(EscapeQuotedText, EscapesWhatEndsAQuotedWord) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},
-      {"Work:games/frog.p", "Work:games/frog.p"},
-      {"a*b", "a**b"},
-      {"say \"hi\"", "say *\"hi*\""},
-      {"two\nlines", "two*Nlines"},
-      {"*N", "**N"},
-      {"\x1B[7m", "\x1B[7m"},
-      {"; > < \t", "; > < \t"},
-  };
-  for (const auto& [text, escaped] : cases) {
-    EXPECT_EQ(EscapeQuotedText(text), escaped) << text;
-    EXPECT_EQ(UnescapeQuotedText(escaped), text) << escaped;
-  }
-}
-
-TEST(UnescapeQuotedText, RefusesTextThatIsNoQuotedWord) {
-  for (std::string text : {"a\"b", "a\nb", "ab*", "***"})
-    EXPECT_EQ(UnescapeQuotedText(text), std::nullopt) << text;
-  EXPECT_EQ(UnescapeQuotedText("*E*x*e"), "\x1B*x\x1B");
-}
-
 // Builds the command line Caddywick builds: the template's quotes around the
 // escaped path, and checks the path comes back as the one argument.
 void ExpectRoundTrip(const std::string& path) {
