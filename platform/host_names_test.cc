@@ -1,9 +1,12 @@
 #include "platform/host_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -70,18 +73,125 @@ TEST(HostFileName, DevicesAndPlainNames) {
 
 TEST(TemporaryFolder, IsPrivateAndCreatedOnce) {
   zxtest::TempDir dir;
-  Environment env(dir.path().c_str(), nullptr);
+  zxtest::TempDir fallback;
+  Environment env(dir.path().c_str(), fallback.path().c_str());
+  const mode_t umask_before = umask(0277);  // a folder made is 0700 all the same
   const auto folder = platform::TemporaryFolder();
+  umask(umask_before);
   ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, dir.Path("zxtools-t"));
   struct stat st;
   ASSERT_EQ(lstat(folder->c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, geteuid());
+  // Loosened, it is no longer used, and is left as it is.
   chmod(folder->c_str(), 0755);
-  EXPECT_EQ(platform::TemporaryFolder(), folder);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(platform::TemporaryFolder(), folder);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "T: the folder " + *folder + " has mode 0755, not 0700: it is not used\n");
   ASSERT_EQ(lstat(folder->c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST(TemporaryFolder, AFolderOfAnotherModeIsRefusedNotTightened) {
+  zxtest::TempDir dir;
+  Environment env(nullptr, dir.path().c_str());
+  const std::string t = dir.Path("zxtools-t-" + std::to_string(geteuid()));
+  for (mode_t mode : {0750, 0701, 0500}) {
+    ASSERT_EQ(mkdir(t.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(t.c_str(), mode), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::TemporaryFolder(), std::nullopt) << mode;
+    EXPECT_EQ(platform::HostFileName("T:x"), std::nullopt) << mode;
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << mode;
+    struct stat st;
+    ASSERT_EQ(stat(t.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    ASSERT_EQ(rmdir(t.c_str()), 0);
+  }
+}
+
+TEST(TemporaryFolder, ABaseOthersMayWriteToIsNotUsedUnlessSticky) {
+  zxtest::TempDir runtime;
+  zxtest::TempDir tmpdir;
+  const std::string uid = std::to_string(geteuid());
+  ASSERT_EQ(chmod(runtime.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tmpdir.path().c_str(), 01777), 0);
+  {
+    // An open $XDG_RUNTIME_DIR is passed over for the sticky $TMPDIR.
+    Environment env(runtime.path().c_str(), tmpdir.path().c_str());
+    EXPECT_EQ(platform::TemporaryFolder(), tmpdir.Path("zxtools-t-" + uid));
+    EXPECT_FALSE(zxtest::FileExists(runtime.Path("zxtools-t")));
+  }
+  {
+    // An open $TMPDIR is passed over for /tmp.
+    Environment env(nullptr, runtime.path().c_str());
+    EXPECT_NE(platform::TemporaryFolder(), runtime.Path("zxtools-t-" + uid));
+    EXPECT_FALSE(zxtest::FileExists(runtime.Path("zxtools-t-" + uid)));
+  }
+}
+
+TEST(TemporaryFolder, IsOpenedOnceAndUsedThroughItsDescriptor) {
+  zxtest::TempDir dir;
+  Environment env(dir.path().c_str(), nullptr);
+  const auto folder = platform::TemporaryFolder();
+  ASSERT_TRUE(folder);
+  // Moved away while open, with another private folder in its place: the
+  // names still reach the folder that was opened.
+  ASSERT_EQ(rename(folder->c_str(), dir.Path("moved").c_str()), 0);
+  ASSERT_EQ(mkdir(folder->c_str(), 0700), 0);
+  auto place = platform::HostPlaceOf("T:note");
+  ASSERT_TRUE(place);
+  const int fd = platform::OpenHostPlace(*place, O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_TRUE(zxtest::FileExists(dir.Path("moved/note")));
+  EXPECT_FALSE(zxtest::FileExists(*folder + "/note"));
+}
+
+TEST(HostPlaceOf, LinksInTheTemporaryFolderAreNotFollowed) {
+  zxtest::TempDir dir;
+  zxtest::TempDir elsewhere;
+  Environment env(dir.path().c_str(), nullptr);
+  const auto folder = platform::TemporaryFolder();
+  ASSERT_TRUE(folder);
+  const std::string secret = elsewhere.Write("secret", "keep");
+  std::filesystem::create_symlink(secret, *folder + "/link");
+  std::filesystem::create_directory_symlink(elsewhere.path(), *folder + "/sub");
+  std::filesystem::create_directory(*folder + "/real");
+  struct Case {
+    const char* name;
+    int flags;
+    int error;  // 0: opens
+  };
+  const Case cases[] = {
+      {"T:link", O_RDONLY, ELOOP},
+      {"T:link", O_WRONLY | O_CREAT | O_TRUNC, ELOOP},
+      {"T:sub/secret", O_RDONLY, ENOTDIR},  // a link is no folder to walk through
+      {"T:sub/new", O_WRONLY | O_CREAT, ENOTDIR},
+      {"T:real/new", O_WRONLY | O_CREAT, 0},
+      {"T:real//new", O_RDONLY, 0},
+      {"T:missing/new", O_WRONLY | O_CREAT, ENOENT},
+  };
+  for (const Case& c : cases) {
+    auto place = platform::HostPlaceOf(c.name);
+    ASSERT_TRUE(place) << c.name;
+    errno = 0;
+    const int fd = platform::OpenHostPlace(*place, c.flags, 0600);
+    EXPECT_EQ(fd >= 0 ? 0 : errno, c.error) << c.name;
+    if (fd >= 0)
+      close(fd);
+  }
+  EXPECT_EQ(zxtest::ReadFile(secret), "keep");
+  EXPECT_FALSE(zxtest::FileExists(elsewhere.Path("new")));
+  // Names outside the temporary folder are host paths, links followed.
+  auto plain = platform::HostPlaceOf(*folder + "/link");
+  ASSERT_TRUE(plain);
+  const int fd = platform::OpenHostPlace(*plain, O_RDONLY);
+  EXPECT_GE(fd, 0);
+  close(fd);
 }
 
 TEST(TemporaryFolder, FallsBackToTheSystemTemporaryFolder) {

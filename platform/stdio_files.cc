@@ -67,7 +67,7 @@ std::optional<OpenMode> ModeFlags(const char* mode) {
     }
   }
   result.read_only = access == O_RDONLY;
-  result.flags |= access | O_CLOEXEC;
+  result.flags |= access;
   return result;
 }
 
@@ -79,13 +79,13 @@ std::FILE* OpenFile(std::string_view name, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  auto host = HostFileName(name);
-  if (!host) {
+  auto place = HostPlaceOf(name);
+  if (!place) {
     errno = EACCES;
     return nullptr;
   }
   // Never emptied before the claim is held: the file is opened as it is.
-  const int fd = ::open(host->c_str(), how->flags, 0666);
+  const int fd = OpenHostPlace(*place, how->flags, 0666);
   if (fd < 0)
     return nullptr;
   struct stat st;
@@ -113,12 +113,16 @@ std::FILE* OpenFile(std::string_view name, const char* mode) {
 }
 
 int CloseFile(std::FILE* stream) {
-  const int result = std::fclose(stream);
+  // The claim goes once the file is closed.
+  FileClaim claim;
   auto& claims = StreamClaims();
-  claims.erase(std::remove_if(claims.begin(), claims.end(),
-                              [stream](const auto& held) { return held.first == stream; }),
-               claims.end());
-  return result;
+  const auto held = std::find_if(claims.begin(), claims.end(),
+                                 [stream](const auto& entry) { return entry.first == stream; });
+  if (held != claims.end()) {
+    claim = std::move(held->second);
+    claims.erase(held);
+  }
+  return std::fclose(stream);
 }
 
 }  // namespace platform

@@ -162,15 +162,15 @@ BPTR Open(const char* name, LONG mode) {
     return nullptr;
   }
   const bool writing = mode == MODE_NEWFILE;
-  auto host = name == nullptr ? std::nullopt : HostFileName(name);
-  if (!host) {
+  auto place = name == nullptr ? std::nullopt : HostPlaceOf(name);
+  if (!place) {
     SetIoErr(ERROR_OBJECT_NOT_FOUND);
     return nullptr;
   }
-  // Never created, never emptied: the file is first opened as it is, and
-  // emptied only once the lock test has passed.
-  const int fd = writing ? ::open(host->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)
-                         : ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // Never emptied before the lock test: the file is first opened as it is,
+  // and emptied only once the lock test has passed.
+  const int fd =
+      writing ? OpenHostPlace(*place, O_WRONLY | O_CREAT, 0666) : OpenHostPlace(*place, O_RDONLY);
   if (fd < 0) {
     SetIoErr(ErrorFor(errno, writing));
     return nullptr;
@@ -319,31 +319,30 @@ bool IsRegularFile(BPTR file) {
 }
 
 LONG DeleteFile(const char* name) {
-  auto host = name == nullptr ? std::nullopt : HostFileName(name);
-  if (!host) {
+  auto place = name == nullptr ? std::nullopt : HostPlaceOf(name);
+  if (!place) {
     SetIoErr(ERROR_OBJECT_NOT_FOUND);
     return DOSFALSE;
   }
   // The name itself, never what a link points to.
-  const int fd = ::open(host->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(OpenHostPlace(*place, O_PATH | O_NOFOLLOW));
+  if (!fd.valid()) {
     SetIoErr(ErrorFor(errno, false));
     return DOSFALSE;
   }
   struct stat st;
   LONG error = 0;
-  if (fstat(fd, &st) != 0)
+  if (fstat(fd.get(), &st) != 0)
     error = ErrorFor(errno, false);
   else if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     error = ERROR_OBJECT_WRONG_TYPE;
-  else if (S_ISREG(st.st_mode) && !ClaimDescriptor(fd, ClaimAccess::kWrite))
+  else if (S_ISREG(st.st_mode) && !ClaimDescriptor(fd.get(), ClaimAccess::kWrite))
     error = ERROR_OBJECT_IN_USE;
-  ::close(fd);
   if (error != 0) {
     SetIoErr(error);
     return DOSFALSE;
   }
-  if (::unlink(host->c_str()) != 0) {
+  if (unlinkat(place->folder, place->name.c_str(), 0) != 0) {
     SetIoErr(ErrorFor(errno, true));
     return DOSFALSE;
   }

@@ -117,6 +117,24 @@ TEST(Open, NewFileReplacesAnExistingFile) {
 
 // Bytes written with a mix of FPutC and Write of many sizes come back the
 // same through a mix of FGetC and Read, across several buffer blocks.
+TEST(Open, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
+  const auto t = platform::TemporaryFolder();
+  ASSERT_TRUE(t);
+  zxtest::TempDir elsewhere;
+  const std::string secret = elsewhere.Write("secret", "keep");
+  const std::string link = *t + "/zxtools-files-test-link";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(secret, link);
+  for (LONG mode : {platform::MODE_OLDFILE, platform::MODE_NEWFILE}) {
+    EXPECT_EQ(platform::Open("T:zxtools-files-test-link", mode), nullptr) << mode;
+  }
+  EXPECT_EQ(zxtest::ReadFile(secret), "keep");
+  // Deleting it deletes the link itself.
+  EXPECT_EQ(platform::DeleteFile("T:zxtools-files-test-link"), platform::DOSTRUE);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(zxtest::ReadFile(secret), "keep");
+}
+
 TEST(Files, BufferedBytesAndBlocksRoundTrip) {
   zxtest::TempDir dir;
   const std::string path = dir.Path("data");
