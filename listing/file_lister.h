@@ -98,20 +98,23 @@ ListingOutcome WriteListingFile(ByteReader& in, ListingOutput& out, std::string_
 using ListFunction = ListingOutcome (*)(ByteReader& in, ListingOutput& out,
                                         std::string_view input_name);
 
-// A lister's console texts, written exactly as given (ISO 8859-1).
+// A lister's console texts, written exactly as given (ISO 8859-1). The
+// texts of failures that name a file, and the failure ending, are the same
+// for every file lister unless it says otherwise.
 struct FileListerTexts {
-  std::string_view banner;         // first, on every run
-  std::string_view usage;          // after the banner when there are not two names
-  std::string_view open_failure;   // followed by the name of the file
-  std::string_view read_failure;   // followed by the input's name
-  std::string_view write_failure;  // followed by the output's name
-  std::string_view invalid;        // after a listing that failed the validity test
+  std::string_view banner;  // first, on every run
+  std::string_view usage;   // after the banner when there are not two names
+  std::string_view open_failure = "\n\n   Cannot open ";    // followed by the file's name
+  std::string_view read_failure = "\n\n   Cannot read ";    // followed by the input's name
+  std::string_view write_failure = "\n\n   Cannot write ";  // followed by the output's name
+  std::string_view invalid;  // after a listing that failed the validity test
   // The ready text after a good listing: ready, and when `ready_names_output`
   // the output's name and `ready_after_name`.
   std::string_view ready;
-  bool ready_names_output;
-  std::string_view ready_after_name;
-  std::string_view failure_ending;  // last, after every failure
+  bool ready_names_output = false;
+  std::string_view ready_after_name = {};
+  // puts("\n"): two newlines, last after every failure.
+  std::string_view failure_ending = "\n\n";
 };
 
 // Everything that makes one file lister: its console texts, its listing,

@@ -10,24 +10,6 @@ namespace {
 using listing::ListingOutcome;
 using listing::WalkResult;
 
-constexpr listing::FileListerTexts kConsoleTexts = {
-    .banner =
-        "\n   Quenby 2.2 by Ardley"
-        "\n   \xA9 1999 Ardley"
-        "\n   Heavily based on the original"
-        "\n   program by Velloran 1992",
-    .usage = "\n\n   USAGE:\n\n   Quenby filename.P filename.OUT",
-    .open_failure = "\n\n   Cannot open ",
-    .read_failure = "\n\n   Cannot read ",
-    .write_failure = "\n\n   Cannot write ",
-    .invalid = "\n\n   Not a valid ZX81 program file!",
-    .ready = "\n\n   READY...\n\n   View with:\n   Multiview ",
-    .ready_names_output = true,
-    .ready_after_name = " FONTNAME Spectrum FONTSIZE 8\n\n",
-    // puts("\n"): two newlines.
-    .failure_ending = "\n\n",
-};
-
 // The texts of the listing file.
 constexpr listing::ListingFileTexts kFileTexts = {
     .head =
@@ -58,8 +40,20 @@ WalkResult Walk(listing::ByteReader& in, listing::ListingOutput& out,
 constexpr listing::ListedMachine<Zx81SystemVariables> kZx81 = {
     ReadZx81SystemVariables, PutVariables, IsValidZx81Program, Walk};
 
+// The console texts, the listing, --help and --version.
 constexpr listing::FileLister kLister = {
-    .texts = kConsoleTexts,
+    .texts =
+        {
+            .banner = "\n   Quenby 2.2 by Ardley"
+                      "\n   \xA9 1999 Ardley"
+                      "\n   Heavily based on the original"
+                      "\n   program by Velloran 1992",
+            .usage = "\n\n   USAGE:\n\n   Quenby filename.P filename.OUT",
+            .invalid = "\n\n   Not a valid ZX81 program file!",
+            .ready = "\n\n   READY...\n\n   View with:\n   Multiview ",
+            .ready_names_output = true,
+            .ready_after_name = " FONTNAME Spectrum FONTSIZE 8\n\n",
+        },
     .list = WriteZx81Listing,
     .help =
         "Usage: quenby filename.P filename.OUT\n"

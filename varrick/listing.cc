@@ -17,21 +17,6 @@ constexpr std::string_view kBanners =
     "\nEmail: ardley@example.org"
     "\nBased on Quenby by Velloran";
 
-constexpr listing::FileListerTexts kConsoleTexts = {
-    .banner = kBanners,
-    .usage = "\n\nUSAGE:\n\nVarrick filename.p filename.txt",
-    .open_failure = "\n\n   Cannot open ",
-    .read_failure = "\n\n   Cannot read ",
-    .write_failure = "\n\n   Cannot write ",
-    .invalid = "\n\nNot a valid ZX80 program file!",
-    // puts("\n\nREADY...\n"): the text and the newline puts adds.
-    .ready = "\n\nREADY...\n\n",
-    .ready_names_output = false,
-    .ready_after_name = "",
-    // puts("\n"): two newlines.
-    .failure_ending = "\n\n",
-};
-
 // The texts of the listing file.
 constexpr listing::ListingFileTexts kFileTexts = {
     .head = kBanners,
@@ -50,13 +35,22 @@ void PutVariables(listing::ListingOutput& out, const Zx80SystemVariables& vars) 
   listing::PutVariable(out, "DF_END", vars.DF_END);
 }
 
+// The console texts, the listing, --help and --version.
 constexpr listing::FileLister kLister = {
-    .texts = kConsoleTexts,
+    .texts =
+        {
+            .banner = kBanners,
+            .usage = "\n\nUSAGE:\n\nVarrick filename.p filename.txt",
+            .invalid = "\n\nNot a valid ZX80 program file!",
+            // puts("\n\nREADY...\n"): the text and the newline puts adds.
+            .ready = "\n\nREADY...\n\n",
+        },
     .list = WriteZx80Listing,
     .help =
         "Usage: varrick filename.o filename.txt\n"
         "Lists the ZX80 program file filename.o into the text file filename.txt:\n"
-        "its system variables and every BASIC line, keywords spelled out.\n",
+        "FRAMES, PROG and five system variables, then every BASIC line with its\n"
+        "keywords and operators spelled out.\n",
     // The version string without its "$VER: ".
     .version = std::string_view(VARRICK_VERSION_STRING).substr(6),
 };

@@ -561,7 +561,8 @@ TEST(VarrickProgram, HelpAndVersion) {
   const std::string help =
       "Usage: varrick filename.o filename.txt\n"
       "Lists the ZX80 program file filename.o into the text file filename.txt:\n"
-      "its system variables and every BASIC line, keywords spelled out.\n";
+      "FRAMES, PROG and five system variables, then every BASIC line with its\n"
+      "keywords and operators spelled out.\n";
   struct Case {
     std::vector<std::string> args;
     int code;
