@@ -211,6 +211,7 @@ std::vector<Seed> ReadArgsSeeds() {
       {"help", BytesOf("\x00"s + tamsel + "?"s)},
       {"written", BytesOf("\x03"s + tamsel + "\"P\" \"out.81\" P\0P\0out.81\0P"s)},
       {"written-mismatch", BytesOf("\x03"s + tamsel + "\"a\" b\0P\0b"s)},
+      {"written-shell-split", BytesOf("\x03"s + tamsel + "\"P\" a\"b\0P\0a\"b"s)},
   };
 }
 
@@ -233,6 +234,8 @@ std::vector<Seed> ShellSeeds() {
       // An empty quoted command word with a redirection: once taken for a
       // line without a command that still had a redirection.
       {"empty-command", BytesOf("\"\">*;\\")},
+      // Quoted redirection targets that begin with an operator are names.
+      {"quoted-targets", BytesOf("tool >\">x\" <\"<y\" a\"b")},
   };
 }
 

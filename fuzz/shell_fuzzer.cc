@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "platform/dos/dos.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/dos_calls.h"
 
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(command.output->kind != platform::RedirectionKind::kInput);
       FUZZ_CHECK(!command.output->target.empty());
     }
+    // The argument text as the shell hands it to a program, split again as
+    // main splits it for ReadArgs, gives the same words as written, and each
+    // stands for its argument.
+    FUZZ_CHECK(parsed.written_arguments.size() == command.arguments.size());
+    FUZZ_CHECK(platform::WordsAsWritten(platform::WrittenArgumentText(parsed), command.arguments) ==
+               parsed.written_arguments);
+    for (std::size_t i = 0; i < command.arguments.size(); ++i)
+      FUZZ_CHECK(platform::WordValue(parsed.written_arguments[i]) == command.arguments[i]);
     // Taking the line apart never makes it longer.
     std::size_t words = command.command.size();
     for (const std::string& argument : command.arguments)
@@ -49,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back.ok());
   FUZZ_CHECK(back.command.command == "Tool");
   FUZZ_CHECK(back.command.arguments.size() == 1 && back.command.arguments[0] == bytes);
+  // And as a quoted redirection target they are the file's name, whatever
+  // they begin with.
+  if (!bytes.empty()) {
+    const platform::ParseResult to = platform::ParseCommandLine("Tool >\"" + escaped + "\"");
+    FUZZ_CHECK(to.ok() && to.command.output && to.command.output->target == bytes);
+  }
   // The text between a quoted word's quotes, if it decodes at all, escapes
   // back to something that decodes the same.
   if (const auto decoded = platform::UnescapeQuotedText(bytes)) {
