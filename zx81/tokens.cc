@@ -1,6 +1,8 @@
 #include "zx81/tokens.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -18,20 +20,35 @@ constexpr std::array<std::string_view, 64> kHighNames = {
 // Codes 64..66.
 constexpr std::array<std::string_view, 3> kLowNames = {"RND", "INKEY$", "PI"};
 
-// Codes 192..255, their texts with the blanks of the rule in tokens.h.
-constexpr std::array<std::string_view, 64> kHighTexts = {
-    "\"\"",   "AT ",     "TAB ",   "",      "CODE ",   "VAL ",   "LEN ",    "SIN ",
-    "COS ",   "TAN ",    "ASN ",   "ACS ",  "ATN ",    "LN ",    "EXP ",    "INT ",
-    "SQR ",   "SGN ",    "ABS ",   "PEEK ", "USR ",    "STR$ ",  "CHR$ ",   "NOT ",
-    "**",     " OR ",    " AND ",  "<=",    ">=",      "<>",     " THEN ",  " TO ",
-    " STEP ", "LPRINT ", "LLIST ", "STOP ", "SLOW ",   "FAST ",  "NEW ",    "SCROLL ",
-    "CONT ",  "DIM ",    "REM ",   "FOR ",  "GOTO ",   "GOSUB ", "INPUT ",  "LOAD ",
-    "LIST ",  "LET ",    "PAUSE ", "NEXT ", "POKE ",   "PRINT ", "PLOT ",   "RUN ",
-    "SAVE ",  "RAND ",   "IF ",    "CLS ",  "UNPLOT ", "CLEAR ", "RETURN ", "COPY ",
-};
-
 constexpr std::uint8_t kFirstHigh = 192;
 constexpr std::uint8_t kFirstLow = 64;
+
+// The word operators OR, AND, THEN, TO and STEP, shown with a blank on each
+// side.
+constexpr std::array<std::uint8_t, 5> kWordOperators = {217, 218, 222, 223, 224};
+
+// The keywords shown without blanks besides the low three: the quote image
+// and the operators ** <= >= <>.
+constexpr std::array<std::uint8_t, 5> kBare = {192, 216, 219, 220, 221};
+
+// Codes 192..255, their texts with their blanks.
+const std::array<std::string, 64>& HighTexts() {
+  static const std::array<std::string, 64> texts = [] {
+    std::array<std::string, 64> built;
+    for (std::size_t k = 0; k < built.size(); ++k) {
+      const auto code = static_cast<std::uint8_t>(kFirstHigh + k);
+      const std::string name(kHighNames[k]);
+      if (name.empty() || std::ranges::find(kBare, code) != kBare.end())
+        built[k] = name;
+      else if (std::ranges::find(kWordOperators, code) != kWordOperators.end())
+        built[k] = " " + name + " ";
+      else
+        built[k] = name + " ";
+    }
+    return built;
+  }();
+  return texts;
+}
 
 }  // namespace
 
@@ -49,7 +66,7 @@ std::string_view Zx81KeywordName(std::uint8_t code) {
 
 std::string_view Zx81KeywordText(std::uint8_t code) {
   if (code >= kFirstHigh)
-    return kHighTexts[code - kFirstHigh];
+    return HighTexts()[code - kFirstHigh];
   return Zx81KeywordName(code);
 }
 

@@ -59,7 +59,10 @@ class Runner {
     std::string where;
     if (line > 0)
       where = ":" + std::to_string(line) + ":" + std::to_string(column);
-    Say(console_.err_terminal.Message("", shown, where + ": " + text));
+    // The messages are UTF-8 and may hold the text's own characters: on a
+    // terminal, control characters and bytes that are no UTF-8 are shown
+    // as '?', as in names.
+    Say(console_.err_terminal.Name(shown) + where + ": " + console_.err_terminal.Name(text));
   }
   int UsageError(const std::string& text) const {
     Say(text);

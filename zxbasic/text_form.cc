@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <optional>
 
@@ -300,37 +301,27 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
 // Reading.
 
 // One Unicode character of a text: its UTF-8 length, or 0 when the bytes
-// at `pos` are not valid UTF-8.
+// at `pos` are not valid UTF-8 (a stray or missing continuation byte, an
+// overlong form, a surrogate, a value above U+10FFFF).
 std::size_t Utf8Length(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(pos);
-  std::size_t length;
-  std::uint32_t value;
-  if (first < 0x80)
+  const auto first = static_cast<unsigned char>(text[pos]);
+  const int length = std::countl_one(first);
+  if (length == 0)
     return 1;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-  } else {
+  if (length == 1 || length > 4 || pos + static_cast<std::size_t>(length) > text.size())
     return 0;
-  }
-  if (pos + length > text.size())
-    return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(pos + k) & 0xC0) != 0x80)
+  // The smallest value each length may hold.
+  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  std::uint32_t value = first & (0x7Fu >> length);
+  for (std::size_t k = pos + 1; k < pos + static_cast<std::size_t>(length); ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if (std::countl_one(next) != 1)
       return 0;
-    value = (value << 6) | (byte(pos + k) & 0x3F);
+    value = (value << 6) | (next & 0x3Fu);
   }
-  if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
-      (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
     return 0;
-  return length;
+  return static_cast<std::size_t>(length);
 }
 
 // The code of the character `text` (one character's UTF-8), or -1: codes

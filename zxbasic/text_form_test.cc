@@ -164,6 +164,12 @@ TEST(ParseBasicLine, NamesTheColumnOfEachError) {
       {"10 PRINT 1\\[81 00 00 00 00]", 11, "nothing more"},
       {"10 PRINT \\\"A\"", 10, "written \"\"A\"\""},
   };
+  // A text longer than the longest line the memory holds, written as bytes.
+  const std::string too_long = "10 REM " + std::string(70000, 'A');
+  const auto long_line = ParseBasicLine(too_long);
+  ASSERT_TRUE(std::holds_alternative<TextError>(long_line));
+  EXPECT_EQ(std::get<TextError>(long_line).column, 1u);
+  EXPECT_NE(std::get<TextError>(long_line).message.find("longer than any line"), std::string::npos);
   for (const Case& c : cases) {
     const auto parsed = ParseBasicLine(c.text);
     ASSERT_TRUE(std::holds_alternative<TextError>(parsed)) << c.text;
