@@ -179,7 +179,8 @@ _zxtools_tamsel() {
   return 0
 }
 
-# multiview [FILE=]file [FONTNAME name] [FONTSIZE size].
+# multiview [FILE=]file [FONTNAME name] [FONTSIZE size] [GLYPHS EXACT|SIMPLE]
+# [TITLE text].
 _zxtools_multiview() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=""
@@ -194,10 +195,22 @@ _zxtools_multiview() {
       mapfile -t COMPREPLY < <(compgen -W "8 16" -- "$cur")
       return
       ;;
+    GLYPHS)
+      COMPREPLY=()
+      local glyphs
+      for glyphs in EXACT SIMPLE; do
+        [[ $glyphs == "${cur^^}"* ]] && COMPREPLY+=("$glyphs")
+      done
+      return
+      ;;
+    TITLE)
+      COMPREPLY=()
+      return
+      ;;
   esac
   _zxtools_files
   local candidate
-  for candidate in FONTNAME FONTSIZE; do
+  for candidate in FONTNAME FONTSIZE GLYPHS TITLE; do
     if [[ $candidate == "${cur^^}"* && -n $cur ]]; then
       COMPREPLY+=("$candidate")
     fi

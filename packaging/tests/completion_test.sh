@@ -87,6 +87,12 @@ check "$all" multiview ""
 check "FONTNAME FONTSIZE" multiview frog.txt font
 check "Spectrum" multiview frog.txt FONTNAME ""
 check "Spectrum" multiview frog.txt fontname sp
+check "GLYPHS" multiview frog.txt gl
+check "EXACT SIMPLE" multiview frog.txt GLYPHS ""
+check "SIMPLE" multiview frog.txt glyphs s
+check "TITLE" multiview frog.txt ti
+check "" multiview frog.txt TITLE ""
+check "FONTNAME FONTSIZE" Multiview frog.txt font
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures of $cases completion cases failed" >&2
