@@ -62,4 +62,26 @@ void PutWord(Bytes& image, std::size_t offset, std::uint16_t value) {
   image[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+void SetWordAt(Bytes& image, int file_base, int address, std::uint16_t value) {
+  const std::size_t offset = static_cast<std::size_t>(address - file_base);
+  if (image.size() < offset + 2)
+    image.resize(offset + 2, 0);
+  PutWord(image, offset, value);
+}
+
+int CharacterCodeIn(char c, int quote, std::string_view signs) {
+  if (c == ' ')
+    return 0;
+  if (c == '"')
+    return quote;
+  const auto at = signs.find(c);
+  if (at != std::string_view::npos)
+    return 13 + static_cast<int>(at);
+  if (c >= '0' && c <= '9')
+    return 28 + (c - '0');
+  if (c >= 'A' && c <= 'Z')
+    return 38 + (c - 'A');
+  return -1;
+}
+
 }  // namespace zxtest

@@ -32,6 +32,26 @@ Bytes DescriptionCodes(std::string_view description, const DescriptionAlphabet& 
 // Stores `value` low byte first at `offset` of `image`.
 void PutWord(Bytes& image, std::size_t offset, std::uint16_t value);
 
+// Stores `value` low byte first at machine `address` of an image whose first
+// byte is at `file_base`, growing the image when it is shorter.
+void SetWordAt(Bytes& image, int file_base, int address, std::uint16_t value);
+
+// The code of a character in the character sets of both machines: the space
+// 0, the quote `quote`, the signs of `signs` from 13 on, the digits from 28
+// and the capital letters from 38; -1 for any other character.
+int CharacterCodeIn(char c, int quote, std::string_view signs);
+
+// The program lines one after another, each made by `line_bytes`.
+template <typename Line, typename LineBytes>
+Bytes JoinLines(const std::vector<Line>& lines, LineBytes line_bytes) {
+  Bytes area;
+  for (const Line& line : lines) {
+    const Bytes bytes = line_bytes(line.number, line.description);
+    area.insert(area.end(), bytes.begin(), bytes.end());
+  }
+  return area;
+}
+
 }  // namespace zxtest
 
 #endif  // TESTING_LINE_DESCRIPTION_H_

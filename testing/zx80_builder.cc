@@ -34,19 +34,7 @@ const std::map<std::string, std::uint8_t>& TokenCodes() {
 }
 
 int CharacterCode(char c) {
-  if (c == ' ')
-    return 0;
-  if (c == '"')
-    return 1;
-  const std::string signs = "$:?()-+*/=><;,.";
-  const auto at = signs.find(c);
-  if (at != std::string::npos)
-    return 13 + static_cast<int>(at);
-  if (c >= '0' && c <= '9')
-    return 28 + (c - '0');
-  if (c >= 'A' && c <= 'Z')
-    return 38 + (c - 'A');
-  return -1;
+  return CharacterCodeIn(c, 1, "$:?()-+*/=><;,.");
 }
 
 // A number's digits, the mark 126 and the 3 bytes behind it (the value, low
@@ -82,12 +70,7 @@ Bytes Zx80LineBytes(std::uint16_t number, std::string_view description) {
 }
 
 Bytes Zx80ProgramImage(const std::vector<Zx80Line>& lines) {
-  Bytes area;
-  for (const Zx80Line& line : lines) {
-    const Bytes bytes = Zx80LineBytes(line.number, line.description);
-    area.insert(area.end(), bytes.begin(), bytes.end());
-  }
-  Bytes image = Zx80ProgramImageFromArea(area);
+  Bytes image = Zx80ProgramImageFromArea(JoinLines(lines, Zx80LineBytes));
   if (!lines.empty())
     PutWord(image, 6, lines.front().number);  // E_PPC
   return image;
@@ -123,10 +106,7 @@ Bytes Zx80ProgramImageFromArea(const Bytes& area) {
 }
 
 void SetZx80Word(Bytes& image, int address, std::uint16_t value) {
-  const std::size_t offset = static_cast<std::size_t>(address - kFileBase);
-  if (image.size() < offset + 2)
-    image.resize(offset + 2, 0);
-  PutWord(image, offset, value);
+  SetWordAt(image, kFileBase, address, value);
 }
 
 }  // namespace zxtest

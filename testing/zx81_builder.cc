@@ -39,19 +39,7 @@ const std::map<std::string, std::uint8_t>& TokenCodes() {
 }
 
 int CharacterCode(char c) {
-  if (c == ' ')
-    return 0;
-  if (c == '"')
-    return 11;
-  const std::string signs = "$:?()><=+-*/;,.";
-  auto at = signs.find(c);
-  if (at != std::string::npos)
-    return 13 + static_cast<int>(at);
-  if (c >= '0' && c <= '9')
-    return 28 + (c - '0');
-  if (c >= 'A' && c <= 'Z')
-    return 38 + (c - 'A');
-  return -1;
+  return CharacterCodeIn(c, 11, "$:?()><=+-*/;,.");
 }
 
 // A number's characters, the mark 126 and its 5-byte floating-point form.
@@ -100,12 +88,7 @@ Bytes Zx81LineBytes(std::uint16_t number, std::string_view description) {
 }
 
 Bytes Zx81ProgramImage(const std::vector<Zx81Line>& lines) {
-  Bytes area;
-  for (const Zx81Line& line : lines) {
-    const Bytes bytes = Zx81LineBytes(line.number, line.description);
-    area.insert(area.end(), bytes.begin(), bytes.end());
-  }
-  Bytes image = Zx81ProgramImageFromArea(area);
+  Bytes image = Zx81ProgramImageFromArea(JoinLines(lines, Zx81LineBytes));
   if (!lines.empty())
     PutWord(image, 16394 - kFileBase, lines.front().number);  // E_PPC
   return image;
@@ -147,10 +130,7 @@ Bytes Zx81ProgramImageFromArea(const Bytes& area) {
 }
 
 void SetZx81Word(Bytes& image, int address, std::uint16_t value) {
-  const std::size_t offset = static_cast<std::size_t>(address - kFileBase);
-  if (image.size() < offset + 2)
-    image.resize(offset + 2, 0);
-  PutWord(image, offset, value);
+  SetWordAt(image, kFileBase, address, value);
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
