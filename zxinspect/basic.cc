@@ -96,18 +96,29 @@ void FindMachineCode(Machine machine, const BasicLine& line, long body_address, 
   }
 }
 
+// Begins the line at `at`, whose header (`size` bytes: the number, then
+// perhaps more) must end before `limit`; false, and the problem told, when
+// it does not.
+bool StartLine(const Memory& memory, long at, long size, long limit, const char* header,
+               const char* bound, BasicLine& line, Problems& problems) {
+  if (at + size > limit) {
+    problems.push_back("the " + std::string(header) + " at " + std::to_string(at) +
+                       " is cut short by " + bound);
+    return false;
+  }
+  line.address = at;
+  line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
+  return true;
+}
+
 void WalkZx81(const Memory& memory, long limit, bool at_area_end, BasicArea& area,
               Problems& problems) {
   const char* bound = at_area_end ? "D_FILE" : "the end of the file";
   long at = area.start;
   while (at < limit) {
-    if (at + static_cast<long>(ZX81_LINE_HEADER_SIZE) > limit) {
-      problems.push_back("the line header at " + std::to_string(at) + " is cut short by " + bound);
-      return;
-    }
     BasicLine line;
-    line.address = at;
-    line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
+    if (!StartLine(memory, at, ZX81_LINE_HEADER_SIZE, limit, "line header", bound, line, problems))
+      return;
     line.length = memory.Word(at + 2);
     const long body = at + static_cast<long>(ZX81_LINE_HEADER_SIZE);
     const long line_end = body + line.length;
@@ -138,13 +149,9 @@ void WalkZx80(const Memory& memory, long limit, bool at_area_end, BasicArea& are
   const char* bound = at_area_end ? "VARS" : "the end of the file";
   long at = area.start;
   while (at < limit) {
-    if (at + static_cast<long>(ZX80_LINE_NUMBER_SIZE) > limit) {
-      problems.push_back("the line number at " + std::to_string(at) + " is cut short by " + bound);
-      return;
-    }
     BasicLine line;
-    line.address = at;
-    line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
+    if (!StartLine(memory, at, ZX80_LINE_NUMBER_SIZE, limit, "line number", bound, line, problems))
+      return;
     const long body = at + static_cast<long>(ZX80_LINE_NUMBER_SIZE);
     long i = body;
     while (i < limit && memory.At(i) != ZX80_NEWLINE)

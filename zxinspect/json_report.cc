@@ -38,22 +38,6 @@ const char* LengthStatus(LengthCheck::Kind kind) {
   return "";
 }
 
-const char* KindName(VariableKind kind) {
-  switch (kind) {
-    case VariableKind::kNumber:
-      return "number";
-    case VariableKind::kString:
-      return "string";
-    case VariableKind::kNumberArray:
-      return "number_array";
-    case VariableKind::kCharacterArray:
-      return "character_array";
-    case VariableKind::kForLoop:
-      return "for";
-  }
-  return "";
-}
-
 class Writer {
  public:
   Writer(const Report& report, std::string& out) : report_(report), json_(out) {}
@@ -224,7 +208,7 @@ class Writer {
     const Machine machine = report_.machine;
     const std::size_t size = NumberSize(machine);
     json_.BeginObject();
-    Member("kind", KindName(variable.kind));
+    Member("kind", VariableKindKey(variable.kind));
     std::string name;
     AppendNameText(machine, variable.name, name);
     if (variable.kind == VariableKind::kString || variable.kind == VariableKind::kCharacterArray)

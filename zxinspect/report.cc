@@ -40,22 +40,39 @@ unsigned Value(const Report& report, std::string_view name) {
   return 0;
 }
 
+// The system variables the walks go by; those the machine lacks stay 0.
+KeyVariables ReadKey(const Report& report) {
+  static constexpr struct {
+    std::string_view name;
+    unsigned KeyVariables::*member;
+  } kKeys[] = {
+      {"D_FILE", &KeyVariables::D_FILE}, {"DF_CC", &KeyVariables::DF_CC},
+      {"VARS", &KeyVariables::VARS},     {"E_LINE", &KeyVariables::E_LINE},
+      {"STKBOT", &KeyVariables::STKBOT}, {"STKEND", &KeyVariables::STKEND},
+      {"DF_EA", &KeyVariables::DF_EA},   {"DF_END", &KeyVariables::DF_END},
+  };
+  KeyVariables key;
+  for (const auto& k : kKeys)
+    key.*k.member = Value(report, k.name);
+  return key;
+}
+
+// Reports E_LINE at or below VARS: the variables area holds at least its
+// end marker.
+void CheckELine(const KeyVariables& key, Problems& problems) {
+  if (key.E_LINE <= key.VARS)
+    problems.push_back(Named("E_LINE", key.E_LINE) + " does not lie above " +
+                       Named("VARS", key.VARS));
+}
+
 void InspectZx81(Report& report) {
   const Memory& memory = report.parts.memory;
-  KeyVariables& key = report.key;
-  key.D_FILE = Value(report, "D_FILE");
-  key.DF_CC = Value(report, "DF_CC");
-  key.VARS = Value(report, "VARS");
-  key.E_LINE = Value(report, "E_LINE");
-  key.STKBOT = Value(report, "STKBOT");
-  key.STKEND = Value(report, "STKEND");
+  const KeyVariables& key = report.key;
   Problems& problems = report.problems;
   CheckRange("D_FILE", key.D_FILE, ZX81_PROG_START, "the program area's start", memory.end(),
              problems);
   CheckRange("VARS", key.VARS, key.D_FILE, "D_FILE", memory.end(), problems);
-  if (key.E_LINE <= key.VARS)
-    problems.push_back(Named("E_LINE", key.E_LINE) + " does not lie above " +
-                       Named("VARS", key.VARS));
+  CheckELine(key, problems);
   if (key.DF_CC < key.D_FILE || key.DF_CC > key.VARS)
     problems.push_back(Named("DF_CC", key.DF_CC) + " lies outside the display file (" +
                        std::to_string(key.D_FILE) + " to " + std::to_string(key.VARS) + ")");
@@ -75,17 +92,10 @@ void InspectZx81(Report& report) {
 
 void InspectZx80(Report& report) {
   const Memory& memory = report.parts.memory;
-  KeyVariables& key = report.key;
-  key.VARS = Value(report, "VARS");
-  key.E_LINE = Value(report, "E_LINE");
-  key.D_FILE = Value(report, "D_FILE");
-  key.DF_EA = Value(report, "DF_EA");
-  key.DF_END = Value(report, "DF_END");
+  const KeyVariables& key = report.key;
   Problems& problems = report.problems;
   CheckRange("VARS", key.VARS, ZX80_PROG_START, "the program area's start", memory.end(), problems);
-  if (key.E_LINE <= key.VARS)
-    problems.push_back(Named("E_LINE", key.E_LINE) + " does not lie above " +
-                       Named("VARS", key.VARS));
+  CheckELine(key, problems);
   CheckOrder("E_LINE", key.E_LINE, "D_FILE", key.D_FILE, problems);
   CheckOrder("D_FILE", key.D_FILE, "DF_EA", key.DF_EA, problems);
   CheckOrder("DF_EA", key.DF_EA, "DF_END", key.DF_END, problems);
@@ -125,7 +135,8 @@ Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> by
   report.system_variables = ReadSystemVariables(report.machine, memory);
   if (!report.whole_block)
     return report;  // nothing to walk by
-  const unsigned e_line = Value(report, "E_LINE");
+  report.key = ReadKey(report);
+  const unsigned e_line = report.key.E_LINE;
   report.length = CheckLength(memory, static_cast<std::uint16_t>(e_line));
   if (report.length.kind == LengthCheck::Kind::kMissing) {
     problems.push_back("the file ends " +

@@ -317,11 +317,15 @@ void AppendVariable(const Report& report, const Variable& variable, std::string&
       out += '\n';
       break;
     case VariableKind::kNumberArray:
-      out += "(" + Dimensions(variable.dimensions) + "), array of numbers\n";
+      out += "(" + Dimensions(variable.dimensions) + "), ";
+      out += VariableKindWords(variable.kind);
+      out += '\n';
       AppendNumberArray(report, variable, out);
       break;
     case VariableKind::kCharacterArray:
-      out += "(" + Dimensions(variable.dimensions) + "), array of characters\n";
+      out += "(" + Dimensions(variable.dimensions) + "), ";
+      out += VariableKindWords(variable.kind);
+      out += '\n';
       AppendCharacterArray(report, variable, out);
       break;
     case VariableKind::kForLoop:

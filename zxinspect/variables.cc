@@ -11,21 +11,19 @@ std::uint8_t Letter(std::uint8_t first) {
   return static_cast<std::uint8_t>((first & 0x1F) + 0x20);
 }
 
-const char* KindText(VariableKind kind) {
-  switch (kind) {
-    case VariableKind::kNumber:
-      return "number";
-    case VariableKind::kString:
-      return "string";
-    case VariableKind::kNumberArray:
-      return "array of numbers";
-    case VariableKind::kCharacterArray:
-      return "array of characters";
-    case VariableKind::kForLoop:
-      return "FOR-NEXT variable";
-  }
-  return "";
-}
+struct KindNames {
+  std::string_view key;
+  std::string_view words;
+};
+
+// In the order of VariableKind.
+constexpr KindNames kKindNames[] = {
+    {"number", "number"},
+    {"string", "string"},
+    {"number_array", "array of numbers"},
+    {"character_array", "array of characters"},
+    {"for", "FOR-NEXT variable"},
+};
 
 // Walks one area; each Step reads the variable at `at_` or says why not.
 class Walk {
@@ -53,8 +51,8 @@ class Walk {
  private:
   // Reports the variable at at_ cut short by the end of the file.
   bool CutShort(VariableKind kind) {
-    problems_.push_back("the " + std::string(KindText(kind)) + " at " + std::to_string(at_) +
-                        " runs past the end of the file");
+    problems_.push_back("the " + std::string(VariableKindWords(kind)) + " at " +
+                        std::to_string(at_) + " runs past the end of the file");
     return false;
   }
 
@@ -86,27 +84,38 @@ class Walk {
     at_ += size;
   }
 
+  // A number of `size` bytes, behind the further characters of its name
+  // when it has a `long_name`.
+  bool Number(Variable v, bool long_name, long size) {
+    v.kind = VariableKind::kNumber;
+    const long rest = long_name ? LongName(at_ + 1, v) : 0;
+    if (rest < 0 || !memory_.Has(at_ + 1 + rest, size))
+      return CutShort(v.kind);
+    v.numbers = memory_.Span(at_ + 1 + rest, size);
+    Add(std::move(v), 1 + rest + size);
+    return true;
+  }
+
+  // A FOR-NEXT variable: `count` numbers of `size` bytes, then the line.
+  bool ForLoop(Variable v, long count, long size) {
+    v.kind = VariableKind::kForLoop;
+    if (!memory_.Has(at_ + 1, count * size + 2))
+      return CutShort(v.kind);
+    v.numbers = memory_.Span(at_ + 1, count * size);
+    v.line = memory_.Word(at_ + 1 + count * size);
+    Add(std::move(v), 1 + count * size + 2);
+    return true;
+  }
+
   bool StepZx81(std::uint8_t first) {
     Variable v;
     v.address = at_;
     v.name.push_back(Letter(first));
     switch (first >> 5) {
       case 3:  // 011: number, one-letter name
-        v.kind = VariableKind::kNumber;
-        if (!memory_.Has(at_ + 1, 5))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1, 5);
-        Add(std::move(v), 6);
-        return true;
-      case 5: {  // 101: number, longer name
-        v.kind = VariableKind::kNumber;
-        const long rest = LongName(at_ + 1, v);
-        if (rest < 0 || !memory_.Has(at_ + 1 + rest, 5))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1 + rest, 5);
-        Add(std::move(v), 1 + rest + 5);
-        return true;
-      }
+        return Number(std::move(v), false, 5);
+      case 5:  // 101: number, longer name
+        return Number(std::move(v), true, 5);
       case 2: {  // 010: string
         v.kind = VariableKind::kString;
         if (!memory_.Has(at_ + 1, 2))
@@ -141,7 +150,7 @@ class Walk {
         const long data = at_ + 4 + 2 * count;
         const long wanted = 1 + 2 * count + element * elements;
         if (length != wanted) {
-          problems_.push_back("the " + std::string(KindText(v.kind)) + " at " +
+          problems_.push_back("the " + std::string(VariableKindWords(v.kind)) + " at " +
                               std::to_string(at_) + " has the length " + std::to_string(length) +
                               ", its dimensions make it " + std::to_string(wanted));
         }
@@ -164,14 +173,8 @@ class Walk {
         at_ += 3 + length;
         return true;
       }
-      case 7:  // 111: FOR-NEXT control variable
-        v.kind = VariableKind::kForLoop;
-        if (!memory_.Has(at_ + 1, 17))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1, 15);
-        v.line = memory_.Word(at_ + 16);
-        Add(std::move(v), 18);
-        return true;
+      case 7:  // 111: FOR-NEXT control variable: value, limit, step
+        return ForLoop(std::move(v), 3, 5);
       default:
         return Unknown(first);
     }
@@ -183,21 +186,9 @@ class Walk {
     v.name.push_back(Letter(first));
     switch (first >> 5) {
       case 3:  // 011: number, one-letter name
-        v.kind = VariableKind::kNumber;
-        if (!memory_.Has(at_ + 1, 2))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1, 2);
-        Add(std::move(v), 3);
-        return true;
-      case 2: {  // 010: number, longer name
-        v.kind = VariableKind::kNumber;
-        const long rest = LongName(at_ + 1, v);
-        if (rest < 0 || !memory_.Has(at_ + 1 + rest, 2))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1 + rest, 2);
-        Add(std::move(v), 1 + rest + 2);
-        return true;
-      }
+        return Number(std::move(v), false, 2);
+      case 2:  // 010: number, longer name
+        return Number(std::move(v), true, 2);
       case 4: {  // 100: string, ended by the quote
         v.kind = VariableKind::kString;
         long at = at_ + 1;
@@ -227,14 +218,8 @@ class Walk {
         Add(std::move(v), 2 + 2 * elements);
         return true;
       }
-      case 7:  // 111: FOR-NEXT control variable
-        v.kind = VariableKind::kForLoop;
-        if (!memory_.Has(at_ + 1, 6))
-          return CutShort(v.kind);
-        v.numbers = memory_.Span(at_ + 1, 4);
-        v.line = memory_.Word(at_ + 5);
-        Add(std::move(v), 7);
-        return true;
+      case 7:  // 111: FOR-NEXT control variable: value, limit
+        return ForLoop(std::move(v), 2, 2);
       default:
         return Unknown(first);
     }
@@ -248,6 +233,14 @@ class Walk {
 };
 
 }  // namespace
+
+std::string_view VariableKindKey(VariableKind kind) {
+  return kKindNames[static_cast<int>(kind)].key;
+}
+
+std::string_view VariableKindWords(VariableKind kind) {
+  return kKindNames[static_cast<int>(kind)].words;
+}
 
 std::size_t NumberSize(Machine machine) {
   return machine == Machine::kZx81 ? 5 : 2;

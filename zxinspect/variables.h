@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "zxinspect/image.h"
@@ -39,6 +40,11 @@ inline constexpr std::uint8_t kVariablesEnd = 0x80;
 std::size_t NumberSize(Machine machine);
 
 enum class VariableKind { kNumber, kString, kNumberArray, kCharacterArray, kForLoop };
+
+// The kind's name in the JSON report ("number_array") and in words
+// ("array of numbers").
+std::string_view VariableKindKey(VariableKind kind);
+std::string_view VariableKindWords(VariableKind kind);
 
 struct Variable {
   VariableKind kind = VariableKind::kNumber;
