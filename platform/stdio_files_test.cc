@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/host_names.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -40,23 +39,6 @@ TEST(OpenFile, AFileHeldForReadingCannotBeOpenedForWriting) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(platform::OpenFile(path, "rb"), nullptr);
   EXPECT_EQ(platform::CloseFile(out), 0);
-}
-
-TEST(OpenFile, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
-  const auto t = platform::TemporaryFolder();
-  ASSERT_TRUE(t);
-  zxtest::TempDir elsewhere;
-  const std::string secret = elsewhere.Write("secret", "keep");
-  const std::string link = *t + "/zxtools-stdio-test-link";
-  std::filesystem::remove(link);
-  std::filesystem::create_symlink(secret, link);
-  for (const char* mode : {"rb", "wb"}) {
-    errno = 0;
-    EXPECT_EQ(platform::OpenFile("T:zxtools-stdio-test-link", mode), nullptr) << mode;
-    EXPECT_EQ(errno, ELOOP) << mode;
-  }
-  EXPECT_EQ(zxtest::ReadFile(secret), "keep");
-  std::filesystem::remove(link);
 }
 
 TEST(OpenFile, DevicesAreNotClaimed) {

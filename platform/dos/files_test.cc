@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host_names.h"
+#include "platform/stdio_files.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -87,6 +89,30 @@ TEST(Open, LocksOfTheSameFileThroughAnyName) {
   EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
 }
 
+TEST(Open, DosHandlesAndStreamsSeeEachOthersLocks) {
+  zxtest::TempDir dir;
+  const std::string path = dir.Write("in.p", "precious");
+  BPTR in = platform::Open(path.c_str(), platform::MODE_OLDFILE);
+  ASSERT_NE(in, nullptr);
+  errno = 0;
+  EXPECT_EQ(platform::OpenFile(path, "wb"), nullptr);
+  EXPECT_EQ(errno, EBUSY);
+  std::FILE* shared = platform::OpenFile(path, "rb");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(platform::CloseFile(shared), 0);
+  EXPECT_EQ(platform::Close(in), platform::DOSTRUE);
+  EXPECT_EQ(zxtest::ReadFile(path), "precious");
+
+  std::FILE* stream = platform::OpenFile(path, "rb");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(platform::Open(path.c_str(), platform::MODE_NEWFILE), nullptr);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE);
+  EXPECT_EQ(platform::DeleteFile(path.c_str()), platform::DOSFALSE);
+  EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_IN_USE);
+  EXPECT_EQ(platform::CloseFile(stream), 0);
+  EXPECT_EQ(zxtest::ReadFile(path), "precious");
+}
+
 TEST(Open, DevicesAreNotLocked) {
   BPTR a = platform::Open("NIL:", platform::MODE_NEWFILE);
   BPTR b = platform::Open("nil:", platform::MODE_NEWFILE);
@@ -127,6 +153,12 @@ TEST(Open, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
   std::filesystem::create_symlink(secret, link);
   for (LONG mode : {platform::MODE_OLDFILE, platform::MODE_NEWFILE}) {
     EXPECT_EQ(platform::Open("T:zxtools-files-test-link", mode), nullptr) << mode;
+  }
+  // The stdio streams the same.
+  for (const char* mode : {"rb", "wb"}) {
+    errno = 0;
+    EXPECT_EQ(platform::OpenFile("T:zxtools-files-test-link", mode), nullptr) << mode;
+    EXPECT_EQ(errno, ELOOP) << mode;
   }
   EXPECT_EQ(zxtest::ReadFile(secret), "keep");
   // Deleting it deletes the link itself.
