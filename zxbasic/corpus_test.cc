@@ -119,6 +119,44 @@ TEST(ZxbasicCorpus, ListThenMakeGivesTheSameBasicArea) {
   EXPECT_EQ(skipped, kNotWellFormed);
 }
 
+// The same through the program itself, file by file.
+TEST(ZxbasicCorpus, TheProgramListsAndMakesEachFileAgain) {
+  if (!zxtest::HaveCorpus())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
+  std::vector<std::string> files = zxtest::CorpusFiles("zx81");
+  for (const std::string& pair : zxtest::CorpusFiles("pairs")) {
+    if (pair.ends_with(".p"))
+      files.push_back(pair);
+  }
+  zxtest::TempDir dir;
+  const std::string text = dir.Path("program.bas");
+  const std::string made = dir.Path("program.p");
+  for (const std::string& path : files) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name == "PROVENANCE.md")
+      continue;
+    const auto listed = zxtest::RunProgram("zxbasic", {"list", path, "-o", text});
+    if (kNotWellFormed.contains(name)) {
+      EXPECT_EQ(listed.code, 1) << name;
+      EXPECT_NE(listed.err.find("is not a well-formed ZX81 program"), std::string::npos)
+          << name << ": " << listed.err;
+      continue;
+    }
+    ASSERT_EQ(listed.code, 0) << name << ": " << listed.err;
+    const auto make = zxtest::RunProgram("zxbasic", {"make", text, "-o", made});
+    ASSERT_EQ(make.code, 0) << name << ": " << make.err;
+    Bytes original = zxtest::ToBytes(zxtest::ReadFile(path).value());
+    if (name.ends_with(".p81") || name.ends_with(".P81"))
+      original.erase(original.begin(),
+                     original.begin() + static_cast<long>(P81NameLength(original).value()));
+    EXPECT_EQ(BasicArea(zxtest::ToBytes(zxtest::ReadFile(made).value())), BasicArea(original))
+        << name;
+    const auto again = zxtest::RunProgram("zxbasic", {"list", made});
+    EXPECT_EQ(again.code, 0) << name;
+    EXPECT_EQ(again.out, zxtest::ReadFile(text).value()) << name;
+  }
+}
+
 // Literals whose stored bytes lie near their digits' value but come from a
 // conversion that rounds every quotient: FOURIER.P stores .5 as
 // 80 00 00 00 00 where every other program holds 7F 7F FF FF FF.
