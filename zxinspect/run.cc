@@ -122,6 +122,9 @@ class Run {
     std::fwrite(text.data(), 1, text.size(), err_);
   }
 
+  // A word of the command line as it may be shown inside a message.
+  std::string Shown(std::string_view word) const { return err_terminal_.Name(word); }
+
   int BadOptions(std::string_view message) {
     std::fprintf(err_, "zxinspect: %.*s\nTry 'zxinspect --help' for more.\n",
                  static_cast<int>(message.size()), message.data());
@@ -191,14 +194,15 @@ class Run {
           std::fprintf(out_, "%s, %s\n", kVersion, cli::kSuiteVersion);
           return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
         case ':':
-          return BadOptions("the option " + std::string(argv[optind - 1]) + " wants a value");
+          return BadOptions("the option " + Shown(argv[optind - 1]) + " wants a value");
         default: {
           const std::string word = argv[optind - 1];
           if (word.starts_with("--") && word.find('=') != std::string::npos)
-            return BadOptions("the option " + word.substr(0, word.find('=')) + " takes no value");
+            return BadOptions("the option " + Shown(word.substr(0, word.find('='))) +
+                              " takes no value");
           if (optopt == 0 || word.starts_with("--"))
-            return BadOptions("unknown option " + word.substr(0, word.find('=')));
-          return BadOptions(std::string("unknown option -") + static_cast<char>(optopt));
+            return BadOptions("unknown option " + Shown(word.substr(0, word.find('='))));
+          return BadOptions("unknown option -" + Shown(std::string(1, static_cast<char>(optopt))));
         }
       }
     }

@@ -211,6 +211,10 @@ TEST_F(ZxinspectRun, TheSameUtf8ToATerminalAndAPipe) {
   options.cwd = dir_.path();
   const zxtest::Run terminal = RunProgram("zxinspect", {"a\x1B]0;x.p"}, options);
   EXPECT_EQ(terminal.out.substr(0, 22), "a?]0;x.p: ZX81 program");
+  // So does an option that is none.
+  const zxtest::Run option = RunProgram("zxinspect", {"--\x1B]0;x", "a.p"}, options);
+  EXPECT_EQ(option.code, 2);
+  EXPECT_NE(option.out.find("zxinspect: unknown option --?]0;x"), std::string::npos) << option.out;
   const zxtest::Run piped = RunProgram("zxinspect", {odd});
   EXPECT_EQ(piped.out.substr(0, odd.size() + 2), odd + ": ");
 }
