@@ -6,8 +6,6 @@
 // the body.
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,40 +28,43 @@ constexpr std::size_t kPieceSize = 256 << 10;
 // Where in a 64-byte line a piece begins in its buffer: where it begins in
 // the file. The body begins ORVANE_HEADER_SIZE bytes into the file and every
 // piece a whole number of lines further; with the buffer and the file lined
-// up alike the system copies a read by whole lines (a 7-byte skew makes the
-// copy of a read about half as slow again).
+// up alike the system copies a read by whole lines (with a 7-byte skew the
+// copy of a read took about twice as long).
 constexpr std::size_t kLine = 64;
 constexpr std::size_t kPieceSkew = ORVANE_HEADER_SIZE % kLine;
 
-// A piece of the body, the byte before it, and room for its text. Left
-// uninitialised: only what is written is ever read.
-class PieceBuffer {
+// Room for a piece of the body and the byte before it. Left uninitialised:
+// only what is read into it is ever looked at.
+class PieceBytes {
  public:
-  explicit PieceBuffer(std::size_t piece_size)
+  explicit PieceBytes(std::size_t piece_size)
       : bytes_(new std::uint8_t[piece_size + 2 * kLine]),
-        text_(new char[piece_size * OrvaneConverter::kMaxOutputPerByte +
-                       OrvaneConverter::kOutputSlack]),
         piece_(bytes_.get() + kLine - reinterpret_cast<std::uintptr_t>(bytes_.get()) % kLine +
                kPieceSkew) {}
 
   // The piece's bytes, lined up with the file, and one byte in front of them.
   std::uint8_t* piece() const { return piece_; }
-  char* text() const { return text_.get(); }
 
  private:
   std::unique_ptr<std::uint8_t[]> bytes_;
-  std::unique_ptr<char[]> text_;
   std::uint8_t* piece_;
 };
 
+// Room for the text of a piece, left uninitialised like the piece.
+std::unique_ptr<char[]> TextRoom(std::size_t piece_size) {
+  return std::unique_ptr<char[]>(
+      new char[piece_size * OrvaneConverter::kMaxOutputPerByte + OrvaneConverter::kOutputSlack]);
+}
+
 // Read, convert and write one piece after the other.
 OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, OrvaneSink& out, std::size_t piece_size) {
-  const PieceBuffer buffer(piece_size);
+  const PieceBytes bytes(piece_size);
+  const std::unique_ptr<char[]> text = TextRoom(piece_size);
   OrvaneConverter converter;
   for (;;) {
-    const OrvaneRead read = in.Read(buffer.piece(), piece_size);
-    const std::size_t n = converter.Convert(buffer.piece(), read.got, buffer.text());
-    if (!out.Write(buffer.text(), n))
+    const OrvaneRead read = in.Read(bytes.piece(), piece_size);
+    const std::size_t n = converter.Convert(bytes.piece(), read.got, text.get());
+    if (!out.Write(text.get(), n))
       return OrvaneBodyResult::kWriteFailed;
     if (read.failed)
       return OrvaneBodyResult::kReadFailed;
@@ -72,145 +73,127 @@ OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, OrvaneSink& out, std::siz
   }
 }
 
-// Threads that read, convert and write at the same time, the calling thread
-// among them. One converts an assembler listing about as fast as the system
-// takes its text; with three, reading and converting keep ahead of the
-// writes on a loaded machine too. The memory used is fixed by it (a piece
-// and its text each), whatever the length of the body.
-constexpr std::size_t kWorkers = 3;
+// Threads that read and convert while the calling thread writes. One
+// converts an assembler listing about as fast as the system takes its text;
+// with three the writer finds its next piece ready on a loaded machine too
+// (on a quiet one, two do as well).
+constexpr std::size_t kConverters = 3;
+// Pieces each converter may hold converted, waiting to be written: with two
+// it converts the next while the last waits, so that the writer finds its
+// next piece ready and need not wait for a thread to wake. The memory used
+// is fixed by these (a piece and its text for each), whatever the length of
+// the body.
+constexpr std::size_t kPiecesAhead = 2;
+constexpr std::size_t kSlots = kConverters * kPiecesAhead;
 
-// How long a worker keeps looking for its turn before it sleeps: the time
-// of a few writes of a piece's text. Only where every worker has a
-// processor of its own: with fewer, the one whose turn it is may be kept
-// from running by those looking.
-constexpr std::chrono::microseconds kKeepLooking(500);
-
-// Tells the processor that this thread is waiting in a loop.
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// The pieces shared out: worker k reads, converts and writes the pieces k,
-// k + kWorkers, k + 2 * kWorkers and so on. Reading and converting need no
-// one else (reads at a position go side by side); a worker writes its text
-// when it is the piece's turn, and then hands the turn on to the worker of
-// the next piece. The run ends with the first piece that is the last (the
-// input ended or failed in it) or whose write failed; later pieces are
-// dropped.
-class Workers {
+// The pieces shared out: converter k reads and converts the pieces k,
+// k + kConverters, k + 2 * kConverters and so on, each with its own read
+// at the piece's position (reads at a position go side by side), and piece
+// n waits in slot n % kSlots until the calling thread has written it. The
+// run ends with the first piece that is the last (the input ended or failed
+// in it) or whose write failed; the pieces behind it are dropped.
+class Converters {
  public:
-  Workers(OrvaneSource& in, OrvaneSink& out, std::size_t piece_size)
-      : in_(in), out_(out), piece_size_(piece_size) {}
-  // Ends the run for the workers still waiting; the threads are joined
-  // behind it.
-  ~Workers() { Finish(result_); }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
+  Converters(OrvaneSource& in, std::size_t piece_size) : in_(in), piece_size_(piece_size) {
+    for (Slot& slot : slots_)
+      slot.text = TextRoom(piece_size);
+  }
+  // Stops the converters; the threads are joined behind it.
+  ~Converters() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    for (std::condition_variable& freed : slot_freed_)
+      freed.notify_all();
+  }
+  Converters(const Converters&) = delete;
+  Converters& operator=(const Converters&) = delete;
 
-  // Starts the workers but the first; false when the system would not start
-  // one (then nothing has been written, and reads at a position have moved
-  // nothing).
+  // Starts the converters; false when the system would not start one (then
+  // nothing has been written, and reads at a position have moved nothing).
   bool Start() {
     try {
-      threads_.reserve(kWorkers - 1);
-      for (std::size_t k = 1; k < kWorkers; ++k)
-        threads_.emplace_back([this, k] { Work(k); });
+      threads_.reserve(kConverters);
+      for (std::size_t k = 0; k < kConverters; ++k)
+        threads_.emplace_back([this, k] { Convert(k); });
     } catch (const std::system_error&) {
-      Finish(OrvaneBodyResult::kDone);
       return false;
     }
     return true;
   }
 
-  // The first worker, in the calling thread; returns when the run is done.
-  OrvaneBodyResult Run() {
-    Work(0);
-    for (std::jthread& thread : threads_)
-      thread.join();
-    return result_;
+  // Writes the pieces in order, in the calling thread.
+  OrvaneBodyResult WriteAll(OrvaneSink& out) {
+    for (std::uint64_t n = 0;; ++n) {
+      Slot& slot = slots_[n % kSlots];
+      {
+        std::unique_lock lock(mutex_);
+        slot_filled_.wait(lock, [&] { return slot.filled; });
+      }
+      if (!out.Write(slot.text.get(), slot.text_size))
+        return OrvaneBodyResult::kWriteFailed;
+      if (slot.last)
+        return slot.failed ? OrvaneBodyResult::kReadFailed : OrvaneBodyResult::kDone;
+      {
+        std::lock_guard lock(mutex_);
+        slot.filled = false;
+      }
+      slot_freed_[n % kConverters].notify_one();
+    }
   }
 
  private:
-  void Work(std::size_t worker) {
-    const PieceBuffer buffer(piece_size_);
+  // The text of a piece, or room for one. It belongs to the converter while
+  // it is not filled, to the writer while it is.
+  struct Slot {
+    std::unique_ptr<char[]> text;
+    bool filled = false;
+    std::size_t text_size = 0;
+    bool last = false;    // the input ended or failed in this piece
+    bool failed = false;  // reading failed
+  };
+
+  void Convert(std::size_t converter) {
+    const PieceBytes bytes(piece_size_);
     std::vector<std::uint8_t> scratch;
-    for (std::uint64_t n = worker;; n += kWorkers) {
+    for (std::uint64_t n = converter;; n += kConverters) {
+      Slot& slot = slots_[n % kSlots];
+      {
+        std::unique_lock lock(mutex_);
+        slot_freed_[converter].wait(lock, [&] { return stopping_ || !slot.filled; });
+        if (stopping_)
+          return;
+      }
       // The piece, read with the byte before it.
       const std::uint64_t from = n * piece_size_;
       const std::size_t before = n > 0 ? 1 : 0;
       const OrvaneRead read =
-          in_.ReadAt(from - before, buffer.piece() - before, piece_size_ + before);
+          in_.ReadAt(from - before, bytes.piece() - before, piece_size_ + before);
       const std::size_t got = read.got - std::min(read.got, before);
-      bool pending = before == 1 && read.got > 0 && buffer.piece()[-1] == ORVANE_NEWLINE;
-      const bool last = read.failed || got < piece_size_;
-      const std::size_t text_size = ConvertOrvaneCodes(OrvanePath::kBest, true, buffer.piece(), got,
-                                                       buffer.text(), pending, scratch);
-      if (!AwaitTurn(worker, n))
-        return;
-      if (!out_.Write(buffer.text(), text_size)) {
-        Finish(OrvaneBodyResult::kWriteFailed);
-        return;
+      bool pending = before == 1 && read.got > 0 && bytes.piece()[-1] == ORVANE_NEWLINE;
+      slot.text_size = ConvertOrvaneCodes(OrvanePath::kBest, true, bytes.piece(), got,
+                                          slot.text.get(), pending, scratch);
+      slot.failed = read.failed;
+      slot.last = read.failed || got < piece_size_;
+      const bool last = slot.last;
+      {
+        std::lock_guard lock(mutex_);
+        slot.filled = true;
       }
-      if (last) {
-        Finish(read.failed ? OrvaneBodyResult::kReadFailed : OrvaneBodyResult::kDone);
-        return;
-      }
-      HandOn(n + 1);
+      slot_filled_.notify_one();
+      if (last)
+        return;  // the pieces behind it are never written
     }
-  }
-
-  // Waits until piece n may be written; false when the run ended first. The
-  // turn usually comes within the time of a write or two, and waking a
-  // sleeping thread can cost as much (on a virtual machine, more), so the
-  // worker first keeps looking for a while.
-  bool AwaitTurn(std::size_t worker, std::uint64_t n) {
-    static const bool keep_looking = std::thread::hardware_concurrency() >= kWorkers;
-    const auto give_up = std::chrono::steady_clock::now() + kKeepLooking;
-    for (unsigned looks = 1; keep_looking; ++looks) {
-      if (finished_.load(std::memory_order_acquire))
-        return false;
-      if (turn_.load(std::memory_order_acquire) == n)
-        return true;
-      if (looks % 256 == 0 && std::chrono::steady_clock::now() > give_up)
-        break;
-      Relax();
-    }
-    std::unique_lock lock(mutex_);
-    turn_changed_[worker].wait(lock, [&] { return finished_ || turn_ == n; });
-    return !finished_;
-  }
-
-  void HandOn(std::uint64_t n) {
-    {
-      std::lock_guard lock(mutex_);
-      turn_ = n;
-    }
-    turn_changed_[n % kWorkers].notify_one();
-  }
-
-  void Finish(OrvaneBodyResult result) {
-    {
-      std::lock_guard lock(mutex_);
-      if (finished_)
-        return;
-      result_ = result;
-      finished_ = true;
-    }
-    for (std::condition_variable& changed : turn_changed_)
-      changed.notify_all();
   }
 
   OrvaneSource& in_;
-  OrvaneSink& out_;
   const std::size_t piece_size_;
+  std::array<Slot, kSlots> slots_;
   std::mutex mutex_;
-  // Changed under the lock, looked at without it too.
-  std::atomic<std::uint64_t> turn_ = 0;  // the piece to be written next
-  std::atomic<bool> finished_ = false;
-  OrvaneBodyResult result_ = OrvaneBodyResult::kDone;
-  std::array<std::condition_variable, kWorkers> turn_changed_;  // one for each worker
+  bool stopping_ = false;
+  std::condition_variable slot_filled_;  // the writer waits for its next piece
+  std::array<std::condition_variable, kConverters> slot_freed_;  // each converter for a slot
   // Last: joined before what they use goes.
   std::vector<std::jthread> threads_;
 };
@@ -239,9 +222,9 @@ bool OrvaneStringSink::Write(const char* bytes, std::size_t size) {
 OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, OrvaneSink& out, OrvaneOverlap overlap,
                                            std::size_t piece_size) {
   if (overlap == OrvaneOverlap::kThreads && std::thread::hardware_concurrency() >= 2) {
-    Workers workers(in, out, piece_size);
-    if (workers.Start())
-      return workers.Run();
+    Converters converters(in, piece_size);
+    if (converters.Start())
+      return converters.WriteAll(out);
   }
   return ConvertPieceByPiece(in, out, piece_size);
 }

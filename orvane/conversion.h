@@ -152,11 +152,11 @@ enum class OrvaneBodyResult {
 enum class OrvaneOverlap {
   // Read, convert and write one piece after the other, in the calling thread.
   kNone,
-  // Read, convert and write at the same time: the calling thread and a few
-  // more each take every few pieces, read one with ReadAt, convert it on its
-  // own (knowing the byte before it) and write its text when the pieces
-  // before it are written. For an input that can be read at a position: a
-  // file. When the system starts no thread, as kNone.
+  // Read, convert and write at the same time: a few threads each take every
+  // few pieces, read one with ReadAt and convert it on its own (knowing the
+  // byte before it), while the calling thread writes the texts in order.
+  // For an input that can be read at a position: a file. On a machine with
+  // one processor, or when the system starts no thread, as kNone.
   kThreads,
 };
 
