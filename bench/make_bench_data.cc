@@ -2,6 +2,9 @@
 //   make_bench_data FOLDER             the largest ZX81 program (full81.p) and
 //                                      the largest ZX80 program (full80.o)
 //   make_bench_data FOLDER NAME BYTES  an Orvane2 listing of BYTES bytes
+//   make_bench_data FOLDER NAME BYTES random
+//                                      BYTES bytes of every value (snapshots)
+// The same bytes on every run, so that the outputs can be checked.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,12 +33,16 @@ int main(int argc, char** argv) {
                ? 0
                : 1;
   }
-  if (argc == 4) {
+  const bool random = argc == 5 && std::string(argv[4]) == "random";
+  if (argc == 4 || random) {
     char* end = nullptr;
     const unsigned long long size = std::strtoull(argv[3], &end, 10);
-    if (*argv[3] != '\0' && *end == '\0')
-      return Write(std::string(argv[1]) + "/" + argv[2], zxbench::OrvaneListing(size)) ? 0 : 1;
+    if (*argv[3] != '\0' && *end == '\0') {
+      const std::string path = std::string(argv[1]) + "/" + argv[2];
+      return Write(path, random ? zxbench::RandomBytes(size) : zxbench::OrvaneListing(size)) ? 0
+                                                                                             : 1;
+    }
   }
-  std::fprintf(stderr, "usage: make_bench_data FOLDER [NAME BYTES]\n");
+  std::fprintf(stderr, "usage: make_bench_data FOLDER [NAME BYTES [random]]\n");
   return 2;
 }
