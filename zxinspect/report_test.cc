@@ -172,17 +172,26 @@ TEST(TextReport, SectionsOfASmallProgram) {
 }
 
 TEST(TextReport, ArraysOfSeveralDimensionsRowByRow) {
-  const Bytes image = Zx81WithVariables(
+  Bytes image = Zx81WithVariables(
       {}, {// N(2,3) = 1..6
            0x93, 0x23, 0x00, 0x02, 0x02, 0x00, 0x03, 0x00, 0x81, 0, 0, 0, 0, 0x82, 0, 0, 0, 0, 0x82,
            0x40, 0, 0, 0, 0x83, 0, 0, 0, 0, 0x83, 0x20, 0, 0, 0, 0x83, 0x40, 0, 0, 0,
            // C$(2,2) = "AB", "CD"
-           0xC8, 0x09, 0x00, 0x02, 0x02, 0x00, 0x02, 0x00, 38, 39, 40, 41});
+           0xC8, 0x09, 0x00, 0x02, 0x02, 0x00, 0x02, 0x00, 38, 39, 40, 41,
+           // M(12) = 1, then 11 zeros (added below)
+           0x92, 0x3F, 0x00, 0x01, 0x0C, 0x00, 0x81, 0, 0, 0, 0});
+  image.insert(image.end() - 1, 55, 0);  // before the end marker
+  for (const int address : {16404, 16410, 16412})
+    zxtest::SetZx81Word(image, address, static_cast<std::uint16_t>(16393 + image.size()));
   const std::string text = TextOf(Inspect("t.p", FileFormat::kZx81P, image));
   EXPECT_NE(text.find("  N(2,3), array of numbers\n    N(1,1..3) = 1 2 3\n    N(2,1..3) = 4 5 6\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("  C$(2,2), array of characters\n    C$(1) = \"AB\"\n    C$(2) = \"CD\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  M(12), array of numbers\n    M(1..10) = 1 0 0 0 0 0 0 0 0 0\n"
+                      "    M(11..12) = 0 0\n"),
             std::string::npos)
       << text;
 }
@@ -191,7 +200,8 @@ TEST(TextReport, Zx80ProgramWithoutItsDisplayFile) {
   Bytes image = zxtest::Zx80ProgramImage({{10, "{LET}A{=}[5]"}});
   // The variables: A = 5, then the end marker at E_LINE - 1.
   image.pop_back();
-  for (const std::uint8_t byte : {0x66, 0x05, 0x00, 0x80})
+  for (const std::uint8_t byte :
+       {0x66, 0x05, 0x00, 0xB4, 0x02, 0x0A, 0x00, 0x0B, 0x00, 0x0C, 0x00, 0x80})
     image.push_back(byte);
   const auto end = static_cast<std::uint16_t>(16384 + image.size());
   zxtest::SetZx80Word(image, 16394, end);
@@ -201,9 +211,9 @@ TEST(TextReport, Zx80ProgramWithoutItsDisplayFile) {
   const Report report = Inspect("z.o", FileFormat::kZx80O, image);
   EXPECT_TRUE(report.problems.empty()) << report.problems[0];
   const std::string text = TextOf(report);
-  for (const char* part :
-       {"z.o: ZX80 program (.o), ", "  16384  ERR_NR     ", "    10 LET A=5\n", "  A = 5\n",
-        "Screen: the display file (D_FILE ", ") is not saved in the file\n"}) {
+  for (const char* part : {"z.o: ZX80 program (.o), ", "  16384  ERR_NR     ", "    10 LET A=5\n",
+                           "  A = 5\n", "  O(2), array of numbers\n    O(0..2) = 10 11 12\n",
+                           "Screen: the display file (D_FILE ", ") is not saved in the file\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
   }
   EXPECT_EQ(text.find("Hidden numbers"), std::string::npos);

@@ -259,12 +259,16 @@ void AppendNumberArray(const Report& report, const Variable& variable, std::stri
   const std::size_t count = variable.numbers.size() / size;
   // ZX80 arrays count from 0, ZX81 arrays from 1.
   const bool zx80 = report.machine == Machine::kZx80;
-  const std::size_t last = variable.dimensions.empty() || variable.dimensions.back() == 0
-                               ? 1
-                               : variable.dimensions.back();
+  // Elements in a row of the last subscript.
+  const std::size_t last = variable.dimensions.empty()       ? 1
+                           : zx80                            ? variable.dimensions.back() + 1
+                           : variable.dimensions.back() == 0 ? 1
+                                                             : variable.dimensions.back();
   const std::size_t row = std::min(last, kArrayRow);
-  for (std::size_t i = 0; i < count; i += row) {
-    const std::size_t n = std::min(row, std::min(count - i, last - i % last));
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < count; i += n) {
+    // Up to `row` elements, never past the end of a row of the last subscript.
+    n = std::min(row, std::min(count - i, last - i % last));
     out += "    ";
     AppendVariableName(report, variable, out);
     out += '(';

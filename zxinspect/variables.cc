@@ -208,7 +208,7 @@ class Walk {
         if (!memory_.Has(at_ + 1))
           return CutShort(v.kind);
         const long elements = memory_.At(at_ + 1) + 1L;
-        v.dimensions.push_back(static_cast<unsigned>(elements));
+        v.dimensions.push_back(static_cast<unsigned>(elements - 1));
         v.numbers = memory_.Span(at_ + 2, 2 * elements);
         v.numbers = v.numbers.subspan(0, v.numbers.size() - v.numbers.size() % 2);
         if (!memory_.Has(at_ + 2, 2 * elements)) {

@@ -57,7 +57,8 @@ struct Variable {
   std::span<const std::uint8_t> numbers;
   // kString and kCharacterArray: the characters present.
   std::span<const std::uint8_t> text;
-  // Arrays: each dimension's size (the ZX80's one dimension holds n + 1).
+  // Arrays: each dimension as DIM gave it: on the ZX81 its size (subscripts
+  // 1 to size), on the ZX80 the highest subscript n (subscripts 0 to n).
   std::vector<unsigned> dimensions;
   // kForLoop: the line number stored with it.
   unsigned line = 0;

@@ -128,7 +128,7 @@ TEST(ReadVariables, Zx80EachKind) {
   EXPECT_EQ(v[4].kind, VariableKind::kString);
   EXPECT_EQ(Text(Machine::kZx80, v[4]), "");
   EXPECT_EQ(v[5].kind, VariableKind::kNumberArray);
-  EXPECT_EQ(v[5].dimensions, (std::vector<unsigned>{3}));
+  EXPECT_EQ(v[5].dimensions, (std::vector<unsigned>{2}));  // DIM O(2): O(0) to O(2)
   EXPECT_EQ(Numbers(Machine::kZx80, v[5]), "10 11 12");
   EXPECT_EQ(v[6].kind, VariableKind::kForLoop);
   EXPECT_EQ(Name(Machine::kZx80, v[6]), "Z");
