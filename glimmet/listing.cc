@@ -1,5 +1,6 @@
 #include "glimmet/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -23,6 +24,10 @@ constexpr std::string_view kFileFailureEnd = "'\n";
 constexpr std::string_view kOpenFailure = "Error: couldn't open file '";
 constexpr std::string_view kReadFailure = "Error: couldn't read file '";
 constexpr std::string_view kWriteFailure = "Error: couldn't write to standard output\n";
+
+// How many codes of a line are copied into the output in one go.
+constexpr std::size_t kCodesAtATime = 1024;
+static_assert(kCodesAtATime * listing::TextTable::kTextSlotSize <= listing::ListingOutput::kRoom);
 
 // Hands the listing to standard output; a failed write turns the return
 // code into a failure with its text on `err`.
@@ -54,13 +59,19 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
     const bool rem_line = body[0] == ZX81_REM;
     std::size_t i = 0;
     while (i < end) {
-      const std::uint8_t code = body[i];
-      if (code == ZX81_NUMBER_MARK && !rem_line) {
-        i += 1 + ZX81_NUMBER_LENGTH;
-        continue;
+      // A run of codes at a time, each text at most a slot long.
+      const std::size_t stop = std::min(end, i + kCodesAtATime);
+      char* to = out.Reserve(kCodesAtATime * listing::TextTable::kTextSlotSize);
+      while (i < stop) {
+        const std::uint8_t code = body[i];
+        if (code == ZX81_NUMBER_MARK && !rem_line) {
+          i += 1 + ZX81_NUMBER_LENGTH;
+          continue;
+        }
+        to = texts.CopyTo(to, code);
+        ++i;
       }
-      out.Put(texts, code);
-      ++i;
+      out.Commit(to);
     }
   }
   out.Put('\n');

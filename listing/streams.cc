@@ -50,7 +50,7 @@ bool ByteReader::Skip(std::size_t size) {
 void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
   // The digits end half way along, so that a whole slot can be copied from
   // where they start.
-  char digits[2 * TextTable::kTextSlotSize] = {};
+  char digits[2 * TextTable::kTextSlotSize];
   char* const end = digits + TextTable::kTextSlotSize;
   char* p = end;
   do {

@@ -142,6 +142,12 @@ class TextTable {
   }
 
   std::string_view operator[](std::uint8_t code) const { return {slots_[code], sizes_[code]}; }
+  // Copies the slot of `code` to `to`, which has room for a whole slot, and
+  // returns the end of its text there.
+  char* CopyTo(char* to, std::uint8_t code) const {
+    std::memcpy(to, slots_[code], kTextSlotSize);
+    return to + sizes_[code];
+  }
   // The slot of `code`: its text, then zeros up to kTextSlotSize bytes.
   const char* slot(std::uint8_t code) const { return slots_[code]; }
   std::size_t size(std::uint8_t code) const { return sizes_[code]; }
@@ -176,9 +182,19 @@ class ListingOutput {
   void Put(const TextTable& table, std::uint8_t code) {
     if (sizeof buffer_ - size_ < TextTable::kTextSlotSize)
       Send();
-    std::memcpy(buffer_ + size_, table.slot(code), TextTable::kTextSlotSize);
-    size_ += table.size(code);
+    size_ = static_cast<std::size_t>(table.CopyTo(buffer_ + size_, code) - buffer_);
   }
+  // For loops that copy many slots: makes room for `size` bytes (at most
+  // kRoom) behind what is buffered and returns where they go; the caller
+  // writes there and hands the end of what it wrote to Commit before any
+  // other call.
+  static constexpr std::size_t kRoom = 1 << 16;
+  char* Reserve(std::size_t size) {
+    if (kRoom - size_ < size)
+      Send();
+    return buffer_ + size_;
+  }
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - buffer_); }
   // `value` in decimal, right aligned in `width` columns with blanks in
   // front ("%*u": never cut, a wider number takes the columns it needs).
   void PutDecimal(unsigned value, std::size_t width);
@@ -200,7 +216,7 @@ class ListingOutput {
   ByteSink& sink_;
   bool failed_ = false;
   std::size_t size_ = 0;
-  char buffer_[1 << 16];
+  char buffer_[kRoom];
 };
 
 }  // namespace listing
