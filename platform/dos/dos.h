@@ -248,7 +248,8 @@ using BPTR = FileHandle*;
 // handle, or null with IoErr set: ERROR_OBJECT_NOT_FOUND (no such file, or
 // "T:" has no usable folder), ERROR_DIR_NOT_FOUND (a folder on the way is
 // missing or no folder), ERROR_OBJECT_IN_USE (a lock conflict: the file is
-// left untouched), ERROR_OBJECT_WRONG_TYPE (a directory),
+// left untouched), ERROR_OBJECT_WRONG_TYPE (a directory, or a symbolic link
+// inside "T:", which is never followed),
 // ERROR_READ_PROTECTED / ERROR_WRITE_PROTECTED (no permission),
 // ERROR_DISK_WRITE_PROTECTED (read-only file system),
 // ERROR_ACTION_NOT_KNOWN (another mode, or another failure).

@@ -24,6 +24,7 @@ LONG ErrorFor(int error, bool writing) {
     case ENOTDIR:
       return ERROR_DIR_NOT_FOUND;
     case EISDIR:
+    case ELOOP:  // a link where none is followed (inside T:), or a loop of links
       return ERROR_OBJECT_WRONG_TYPE;
     case EACCES:
     case EPERM:

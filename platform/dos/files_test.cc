@@ -153,6 +153,7 @@ TEST(Open, ALinkPlantedInTheTemporaryFolderIsNotFollowed) {
   std::filesystem::create_symlink(secret, link);
   for (LONG mode : {platform::MODE_OLDFILE, platform::MODE_NEWFILE}) {
     EXPECT_EQ(platform::Open("T:zxtools-files-test-link", mode), nullptr) << mode;
+    EXPECT_EQ(platform::IoErr(), platform::ERROR_OBJECT_WRONG_TYPE) << mode;
   }
   // The stdio streams the same.
   for (const char* mode : {"rb", "wb"}) {
