@@ -195,4 +195,25 @@ TEST(TextTable, ManyTextsThroughTheBuffer) {
   EXPECT_EQ(sink.text(), expected);
 }
 
+// Room reserved behind what is buffered: what is written there and
+// committed follows the earlier texts; room that does not fit sends the
+// buffer first.
+TEST(ListingOutput, ReservedRoom) {
+  StringSink sink;
+  ListingOutput out(sink);
+  std::string expected;
+  for (int round = 0; round < 40; ++round) {
+    out.Put("<");
+    char* to = out.Reserve(4000);
+    for (int i = 0; i < 3000; ++i)
+      *to++ = static_cast<char>('a' + (round + i) % 26);
+    out.Commit(to);
+    expected += "<";
+    for (int i = 0; i < 3000; ++i)
+      expected += static_cast<char>('a' + (round + i) % 26);
+  }
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(sink.text(), expected);
+}
+
 }  // namespace
