@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -72,18 +73,29 @@ class FullSink : public ByteSink {
 };
 
 // Runs `list` (a lister's whole listing file) over `bytes` read through a
-// FailingSource(bytes, fail_at, chunk); `text` receives what it wrote.
+// FailingSource(bytes, fail_at, chunk), once a byte at a time and once in
+// large blocks; `text` receives what it wrote. Returns the outcome, or
+// nothing when the two runs differ in outcome or text (how the input
+// arrives must not matter).
 template <typename List>
 auto ListFailingAt(List list, const std::vector<std::uint8_t>& bytes, std::size_t fail_at,
-                   std::size_t chunk, std::string& text) {
-  FailingSource source(bytes, fail_at, chunk);
-  ByteReader in(source);
-  StringSink sink;
-  ListingOutput out(sink);
-  const auto outcome = list(in, out);
-  out.Flush();
-  text = sink.text();
-  return outcome;
+                   std::string& text) {
+  using Outcome = decltype(list(std::declval<ByteReader&>(), std::declval<ListingOutput&>()));
+  std::string texts[2];
+  Outcome outcomes[2];
+  const std::size_t chunks[2] = {1, std::size_t{1} << 16};
+  for (int run = 0; run < 2; ++run) {
+    FailingSource source(bytes, fail_at, chunks[run]);
+    ByteReader in(source);
+    StringSink sink;
+    ListingOutput out(sink);
+    outcomes[run] = list(in, out);
+    out.Flush();
+    texts[run] = sink.Take();
+  }
+  text = texts[1];
+  return outcomes[0] == outcomes[1] && texts[0] == texts[1] ? std::optional(outcomes[1])
+                                                            : std::nullopt;
 }
 
 // A sink that throws every byte away and counts them.

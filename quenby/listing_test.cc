@@ -160,13 +160,10 @@ TEST(WriteZx81Listing, AReadErrorPartWay) {
     return WriteZx81Listing(in, out, "in.p");
   };
   for (const Case& c : cases) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
-      std::string text;
-      EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, chunk, text), c.outcome)
-          << c.fail_at;
-      EXPECT_TRUE(text.ends_with(c.ends_with)) << c.fail_at << ": " << text;
-      EXPECT_TRUE(text.starts_with("\nQuenby 2.2 by Ardley\n")) << c.fail_at;
-    }
+    std::string text;
+    EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, text), c.outcome) << c.fail_at;
+    EXPECT_TRUE(text.ends_with(c.ends_with) && text.starts_with("\nQuenby 2.2 by Ardley\n"))
+        << c.fail_at << ": " << text;
   }
 }
 

@@ -181,13 +181,10 @@ TEST(WriteZx80Listing, AReadErrorPartWay) {
     return WriteZx80Listing(in, out, "in.o");
   };
   for (const Case& c : cases) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
-      std::string text;
-      EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, chunk, text), c.outcome)
-          << c.fail_at;
-      EXPECT_TRUE(text.ends_with(c.ends_with)) << c.fail_at << ": " << text;
-      EXPECT_TRUE(text.starts_with(kBanners)) << c.fail_at;
-    }
+    std::string text;
+    EXPECT_EQ(listing::ListFailingAt(list, image, c.fail_at, text), c.outcome) << c.fail_at;
+    EXPECT_TRUE(text.ends_with(c.ends_with) && text.starts_with(kBanners))
+        << c.fail_at << ": " << text;
   }
 }
 
