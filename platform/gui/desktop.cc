@@ -59,7 +59,6 @@ struct DesktopWindow : Window {
   std::string title;
   std::unique_ptr<Fl_Double_Window> host;
   Gadget* gadgets = nullptr;
-  bool busyPending = false;
 };
 
 void PostGadgetUp(DesktopGadget* gadget, std::uint16_t code) {
@@ -159,7 +158,6 @@ class TextWidget : public Fl_Widget {
 
 void ShowBusyPointer(void* data) {
   auto window = static_cast<DesktopWindow*>(data);
-  window->busyPending = false;
   if (window->host)
     window->host->cursor(FL_CURSOR_WAIT);
 }
@@ -279,13 +277,11 @@ class Intuition : public IntuitionIFace {
     Fl::remove_timeout(ShowBusyPointer, desktop);
     if (GetTagData(WA_BusyPointer, 0, tags) != 0) {
       if (GetTagData(WA_PointerDelay, 0, tags) != 0) {
-        desktop->busyPending = true;
         Fl::add_timeout(DESKTOP_POINTER_DELAY, ShowBusyPointer, desktop);
       } else {
         ShowBusyPointer(desktop);
       }
     } else {
-      desktop->busyPending = false;
       desktop->host->cursor(FL_CURSOR_DEFAULT);
     }
   }

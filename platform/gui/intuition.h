@@ -33,8 +33,6 @@ struct Screen {
 // gadgets' window coordinates include them) and the port its messages
 // arrive at.
 struct Window {
-  std::int16_t LeftEdge = 0;
-  std::int16_t TopEdge = 0;
   std::int16_t Width = 0;
   std::int16_t Height = 0;
   std::int8_t BorderLeft = 0;
