@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::holds_alternative<multiview::ViewerArguments>(viewer));
     const auto& arguments = std::get<multiview::ViewerArguments>(viewer);
     FUZZ_CHECK(arguments.file == first);
-    FUZZ_CHECK(arguments.title == second);
+    FUZZ_CHECK(arguments.has_title && arguments.title == second);
     FUZZ_CHECK(arguments.font == multiview::ViewerFont::kSpectrum && arguments.font_size == 8);
   } else if (std::string_view(t.command) == "Tamsel") {
     platform::SetProgramArguments(as_written);

@@ -137,8 +137,10 @@ std::variant<ViewerArguments, std::string> ParseViewerArguments(
     else
       fault = "GLYPHS must be EXACT or SIMPLE";
   }
-  if (slots[kTitleSlot] != 0)
+  if (slots[kTitleSlot] != 0) {
     arguments.title = reinterpret_cast<const char*>(slots[kTitleSlot]);
+    arguments.has_title = true;
+  }
   if (!fault.empty())
     return fault;
   return arguments;
@@ -164,8 +166,8 @@ int RunMultiview(const std::vector<std::string>& words, std::FILE* in, std::FILE
   }
   if (mode == ViewerMode::kAuto && OpenViewerDisplay()) {
     const ViewerListing listing = RenderListing(file.bytes, arguments.font);
-    if (ShowInWindow(listing, arguments.title.value_or(arguments.file), arguments.font_size) ==
-        WindowOutcome::kClosed) {
+    if (ShowInWindow(listing, arguments.has_title ? arguments.title : arguments.file,
+                     arguments.font_size) == WindowOutcome::kClosed) {
       return platform::RETURN_OK;
     }
   }

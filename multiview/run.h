@@ -39,7 +39,12 @@ struct ViewerArguments {
   ViewerFont font = ViewerFont::kPlain;
   int font_size = VIEWER_DEFAULT_FONT_SIZE;
   ViewerGlyphs glyphs = ViewerGlyphs::kExact;
-  std::optional<std::string> title;
+  // The window's title; empty for the file name. (A plain string with a
+  // flag rather than std::optional: gcc 12 at -O2 miscompiles an optional
+  // string member set here, writing a stray byte into a title of 16 bytes
+  // or more.)
+  std::string title;
+  bool has_title = false;
 };
 
 // Parses the argument words against MULTIVIEW_TEMPLATE with ReadArgs (the
