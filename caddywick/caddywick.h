@@ -25,7 +25,7 @@ inline constexpr int CADDYWICK_NO_LIBRARY = 10;
 extern const char CADDYWICK_VERSION_STRING[];
 
 // What --version shows (with the suite's version after it), and --help.
-inline constexpr char CADDYWICK_VERSION[] = "Caddywick 1.0";
+inline constexpr char CADDYWICK_VERSION[] = "Caddywick 1.1 (27.08.2001)";
 inline constexpr char CADDYWICK_USAGE[] =
     "Usage: caddywick\n"
     "\n"

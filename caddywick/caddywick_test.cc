@@ -1169,7 +1169,7 @@ TEST(CaddywickProgram, AnswersHelpAndVersion) {
   } cases[] = {
       {{"--help"}, 0, usage},
       {{"-h"}, 0, usage},
-      {{"--version"}, 0, "Caddywick 1.0, zxtools 1.0.0\n"},
+      {{"--version"}, 0, "Caddywick 1.1 (27.08.2001), zxtools 1.0.0\n"},
       {{"--help", "--version"}, 10, ""},
       {{"frog.p"}, 10, ""},
   };
