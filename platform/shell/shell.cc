@@ -114,30 +114,27 @@ std::optional<std::string> FindMultiView() {
   return FindOnPath(MULTIVIEW_PROGRAM);
 }
 
-// Opens a redirection target; -1 (errno set) when it cannot be opened. An
-// output target is claimed for writing before it is opened, so one that this
-// process holds open - the command's input, the program itself, or a file
-// another layer of the process has open - is refused with EBUSY before
-// anything is truncated, as the platform refuses to write a file that is
-// open for reading. An input is claimed for reading once it is open. The
-// claims are held in `claims` until the command has been started.
+// Opens a redirection target; -1 (errno set) when it cannot be opened. The
+// target is reached through its host place, so a "T:" name is opened
+// through the temporary folder's descriptor and never follows a link
+// planted in it. An output target is claimed for writing once it is open
+// and emptied only after the claim holds, so one that this process holds
+// open - the command's input, the program itself, or a file another layer
+// of the process has open - is refused with EBUSY before anything is
+// truncated, as the platform refuses to write a file that is open for
+// reading. An input is claimed for reading once it is open. The claims are
+// held in `claims` until the command has been started.
 int OpenTarget(const Redirection& redirection, std::vector<FileClaim>& claims) {
-  std::optional<std::string> host = HostFileName(redirection.target);
-  if (!host) {
+  const std::optional<HostPlace> place = HostPlaceOf(redirection.target);
+  if (!place) {
     errno = EACCES;
     return -1;
   }
   const bool input = redirection.kind == RedirectionKind::kInput;
-  if (!input) {
-    std::optional<FileClaim> claim = ClaimPath(*host, ClaimAccess::kWrite);
-    if (!claim)
-      return -1;
-    claims.push_back(std::move(*claim));
-  }
   int flags = O_CLOEXEC;
   switch (redirection.kind) {
     case RedirectionKind::kOutput:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT;
       break;
     case RedirectionKind::kAppend:
       flags |= O_WRONLY | O_CREAT | O_APPEND;
@@ -146,26 +143,23 @@ int OpenTarget(const Redirection& redirection, std::vector<FileClaim>& claims) {
       flags |= O_RDONLY;
       break;
   }
-  int fd = open(host->c_str(), flags, 0666);
-  if (fd < 0)
+  UniqueFd fd(OpenHostPlace(*place, flags, 0666));
+  if (!fd.valid())
     return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return -1;
   }
-  if (input) {
-    std::optional<FileClaim> claim = ClaimDescriptor(fd, ClaimAccess::kRead);
-    if (!claim) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return -1;
-    }
-    claims.push_back(std::move(*claim));
-  }
-  return fd;
+  std::optional<FileClaim> claim =
+      ClaimDescriptor(fd.get(), input ? ClaimAccess::kRead : ClaimAccess::kWrite);
+  if (!claim)
+    return -1;
+  if (redirection.kind == RedirectionKind::kOutput && S_ISREG(st.st_mode) &&
+      ftruncate(fd.get(), 0) != 0)
+    return -1;
+  claims.push_back(std::move(*claim));
+  return fd.release();
 }
 
 // Closes a descriptor when it goes.

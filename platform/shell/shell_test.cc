@@ -329,6 +329,22 @@ TEST_F(ShellTest, RedirectsOutputAppendsAndInput) {
   EXPECT_EQ(ReadFile(dir_.Path("copy")), "#!/bin/sh\nPATH=/usr/bin:/bin\nexec cat\n");
 }
 
+// A link planted in the T: folder is never followed by a redirection: the
+// file it points to is neither written nor read.
+TEST_F(ShellTest, RedirectionsIntoTDoNotFollowPlantedLinks) {
+  WriteScript(dir_.path(), "say", "echo \"$1\"");
+  WriteScript(dir_.path(), "copy", "exec cat");
+  const std::optional<std::string> t = TemporaryFolder();
+  ASSERT_TRUE(t);
+  dir_.Write("victim", std::string("precious\n"));
+  ASSERT_EQ(symlink(dir_.Path("victim").c_str(), (*t + "/planted").c_str()), 0);
+  EXPECT_EQ(SystemTagList("say overwritten >T:planted"), SHELL_NOT_STARTED);
+  EXPECT_EQ(SystemTagList("say appended >>T:planted"), SHELL_NOT_STARTED);
+  EXPECT_EQ(SystemTagList("copy <T:planted >out"), SHELL_NOT_STARTED);
+  EXPECT_EQ(ReadFile(dir_.Path("victim")), "precious\n");
+  EXPECT_FALSE(FileExists(dir_.Path("out")) && ReadFile(dir_.Path("out")) == "precious\n");
+}
+
 // The redirections claim their files in the one registry of the process, so
 // a file some other part of the process holds open is respected: no output
 // over a file held for reading, no input from one held for writing.
