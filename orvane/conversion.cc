@@ -340,17 +340,24 @@ constexpr std::string_view kUsage1 = "\nUSAGE:";
 constexpr std::string_view kUsage2 = "\nA:>Orvane filename.L filename.TXT\n";
 constexpr std::string_view kReady = "\nOrvane ready\n";
 
-// puts: the text and one newline.
-void Puts(std::ostream& console, std::string_view text) {
-  console << text << '\n';
-}
+// The console: its texts as the terminal it goes to shows them.
+class Console {
+ public:
+  Console(std::ostream& out, const cli::Terminal& terminal) : out_(out), terminal_(terminal) {}
+  void Text(std::string_view text) { out_ << terminal_.Text(text); }
+  // puts: the text and one newline.
+  void Puts(std::string_view text) { out_ << terminal_.Text(text) << '\n'; }
+  // A message that names a file, and the blank line behind it.
+  void Failure(std::string_view before, const std::string& name, std::string_view after) {
+    out_ << terminal_.Message(before, name, after) << "\n\n";
+    out_.flush();
+  }
+  void Flush() { out_.flush(); }
 
-// A message that names a file, and the blank line behind it.
-void Failure(std::ostream& console, std::string_view before, const std::string& name,
-             std::string_view after) {
-  console << before << name << after << "\n\n";
-  console.flush();
-}
+ private:
+  std::ostream& out_;
+  const cli::Terminal& terminal_;
+};
 
 // A file opened by platform::OpenFile, closed when the owner goes.
 class OpenedFile {
@@ -452,26 +459,39 @@ OrvaneOverlap OverlapFor(int fd) {
 
 }  // namespace
 
-int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
-  console << kBanner1 << kBanner2;
-  Puts(console, kBanner3);
+extern const std::string_view kOrvaneHelp =
+    "Usage: orvane filename.L filename.TXT\n"
+    "Converts the listing file filename.L written by the ZX81 assembler Orvane2\n"
+    "into the ASCII text file filename.TXT.\n";
+extern const std::string_view kOrvaneVersion = "Orvane 1.0";
+
+int RunOrvane(const std::vector<std::string>& args, std::ostream& console_stream,
+              const cli::Terminal& terminal) {
+  Console console(console_stream, terminal);
+  console.Text(kBanner1);
+  console.Text(kBanner2);
+  console.Puts(kBanner3);
   if (args.size() != 2) {
-    console << kUsage1;
-    Puts(console, kUsage2);
-    console.flush();
+    console.Text(kUsage1);
+    console.Puts(kUsage2);
+    console.Flush();
     return ORVANE_USAGE;
   }
+  // On a terminal the banner shows before the input is read (a device may
+  // keep it waiting).
+  if (terminal.is_terminal())
+    console.Flush();
   const std::string& input_name = args[0];
   const std::string& output_name = args[1];
 
   OpenedFile input(input_name, "rb");
   if (!input) {
-    Failure(console, "\nERROR: cannot open ", input_name, "");
+    console.Failure("\nERROR: cannot open ", input_name, "");
     return ORVANE_INPUT_FAILURE;
   }
   OpenedFile output(output_name, "wb");
   if (!output) {
-    Failure(console, "\nERROR: cannot open ", output_name, "");
+    console.Failure("\nERROR: cannot open ", output_name, "");
     return ORVANE_OUTPUT_FAILURE;
   }
   FileSource in(input.fd());
@@ -480,25 +500,25 @@ int RunOrvane(const std::vector<std::string>& args, std::ostream& console) {
   std::uint8_t header[ORVANE_HEADER_SIZE];
   const OrvaneRead header_read = in.Read(header, sizeof header);
   if (header_read.failed) {
-    Failure(console, "\nERROR: cannot read ", input_name, "");
+    console.Failure("\nERROR: cannot read ", input_name, "");
     return ORVANE_READ_FAILURE;
   }
   if (header_read.got != sizeof header) {
-    Failure(console, "\nERROR: ", input_name, " is too short!");
+    console.Failure("\nERROR: ", input_name, " is too short!");
     return ORVANE_TOO_SHORT;
   }
   const OrvaneBodyResult body = ConvertOrvaneBody(in, out, OverlapFor(input.fd()));
   input.Close();
   const bool closed = output.Close();
   if (body == OrvaneBodyResult::kReadFailed) {
-    Failure(console, "\nERROR: cannot read ", input_name, "");
+    console.Failure("\nERROR: cannot read ", input_name, "");
     return ORVANE_READ_FAILURE;
   }
   if (body == OrvaneBodyResult::kWriteFailed || !closed) {
-    Failure(console, "\nERROR: cannot write ", output_name, "");
+    console.Failure("\nERROR: cannot write ", output_name, "");
     return ORVANE_WRITE_FAILURE;
   }
-  Puts(console, kReady);
-  console.flush();
+  console.Puts(kReady);
+  console.Flush();
   return ORVANE_OK;
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli.h"
+
 // Exit codes of the run.
 inline constexpr int ORVANE_OK = 0;
 inline constexpr int ORVANE_USAGE = 1;
@@ -168,7 +170,9 @@ OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out,
                                    OrvaneOverlap overlap = OrvaneOverlap::kNone);
 
 // The whole program: `args` are the command-line arguments after the program
-// name; console texts go to `console`. Returns ORVANE_OK after converting the whole
+// name; console texts go to `console`, as `terminal` shows them (on a
+// terminal, names made harmless and the text converted for its character
+// set; anywhere else the exact bytes). Returns ORVANE_OK after converting the whole
 // body; ORVANE_USAGE when there are not exactly two arguments;
 // ORVANE_INPUT_FAILURE when the input cannot be opened (a folder counts as
 // one); ORVANE_OUTPUT_FAILURE when the output cannot be opened (the input
@@ -178,6 +182,11 @@ OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out,
 // ORVANE_READ_FAILURE when reading the input fails, in the header or the
 // body (the output then holds the text of what was read before). The first
 // of these failures is the one reported.
-int RunOrvane(const std::vector<std::string>& args, std::ostream& console);
+int RunOrvane(const std::vector<std::string>& args, std::ostream& console,
+              const cli::Terminal& terminal = cli::Terminal::NotATerminal());
+
+// The text of `orvane --help`, and the version `orvane --version` shows.
+extern const std::string_view kOrvaneHelp;
+extern const std::string_view kOrvaneVersion;
 
 #endif  // ORVANE_CONVERSION_H_

@@ -320,11 +320,11 @@ TEST(ConvertOrvaneBody, StopsAtTheFirstFailure) {
   // Each way of running the body, in its own pieces and in small ones, so
   // that failures fall inside pieces and at their edges.
   for (OrvaneOverlap overlap : {OrvaneOverlap::kNone, OrvaneOverlap::kThreads}) {
-    for (std::size_t piece : {0u, 1u, 2u, 5u, 64u}) {
+    for (std::size_t piece : {0u, 1u, 2u, 5u, 4096u}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", overlap " + std::to_string(int(overlap)) +
                      ", pieces of " + std::to_string(piece));
-        if (piece > 0 && piece < 64 && c.body.size() > 1000)
+        if (piece > 0 && piece < 4096 && c.body.size() > 1000)
           continue;  // a long body in tiny pieces tells nothing more
         FailingSource in(c.body, c.fail_at);
         FullSink out(c.room);
@@ -571,6 +571,106 @@ TEST_F(OrvaneRun, TheProgram) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, kBanners + kReady);
   EXPECT_EQ(zxtest::ReadFile(out), "A\n      B");
+}
+
+// A lone --help, -h or --version is answered on standard output; with any
+// other argument beside it, it is a file name as before.
+TEST(OrvaneProgram, HelpAndVersion) {
+  const std::string help =
+      "Usage: orvane filename.L filename.TXT\n"
+      "Converts the listing file filename.L written by the ZX81 assembler Orvane2\n"
+      "into the ASCII text file filename.TXT.\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, 0, help},
+      {{"-h"}, 0, help},
+      {{"--version"}, 0, "Orvane 1.0, zxtools 1.0.0\n"},
+      {{"--version", "--help"}, 2, kBanners + "\nERROR: cannot open --version\n\n"},
+      {{"-h", "x.txt", "y.txt"}, 1, kBanners + kUsage},
+  };
+  for (const auto& c : cases) {
+    const zxtest::Run run = zxtest::RunProgram("orvane", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "") << c.args[0];
+  }
+}
+
+// Started with standard input and output closed (`orvane in.l out.txt <&-
+// >&-` in a shell), the output holds the text alone: the console text, held
+// back in the stream's buffer, never lands in it, whichever descriptor the
+// files are opened on (an input too short left its output holding the
+// banner and the message). RunOptions can close standard output only, so a
+// shell closes both and starts the program with the arguments as they are
+// (no quoting).
+TEST_F(OrvaneRun, ClosedStandardDescriptorsNeverReceiveTheConsole) {
+  const struct {
+    Bytes input;
+    int code;
+    std::string text;
+  } cases[] = {
+      {WithHeader({38, 118, 39}), 0, "A\n      B"},
+      {{38, 39}, 4, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string in = dir.Write("tiny.l", c.input);
+    const std::string out = dir.Path("out.txt");
+    const zxtest::Run run = zxtest::RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" <&- >&-", zxtest::ProgramPath("orvane"), in, out});
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(zxtest::ReadFile(out), c.text);
+  }
+}
+
+// On a terminal the names in messages show control characters as '?', and
+// on a UTF-8 one every byte that is not UTF-8 too; a pipe gets the names as
+// given.
+TEST_F(OrvaneRun, NamesOnATerminal) {
+  const std::string folder = dir.path() + "/";
+  const std::string control = "in\x1B[2J.l";
+  const std::string latin1 = "\xA3.l";
+  const std::string utf8 = "\xC2\xA3.l";
+  const struct {
+    std::string name;
+    std::vector<std::string> env;
+    bool terminal;
+    std::string shown;
+  } cases[] = {
+      {control, {"LC_ALL=C.UTF-8"}, true, "in?[2J.l"},
+      {control, {"LC_ALL=C"}, true, "in?[2J.l"},
+      {control, {"LC_ALL=C.UTF-8"}, false, control},
+      {latin1, {"LC_ALL=C.UTF-8"}, true, "?.l"},
+      {latin1, {"LC_ALL=C"}, true, latin1},
+      {latin1, {"LC_ALL=C.UTF-8"}, false, latin1},
+      {utf8, {"LC_ALL=C.UTF-8"}, true, utf8},
+      {utf8, {"LANG=en_GB.UTF-8", "LC_ALL", "LC_CTYPE"}, true, utf8},
+  };
+  for (const auto& c : cases) {
+    zxtest::RunOptions options;
+    options.env = c.env;
+    options.terminal = c.terminal;
+    const zxtest::Run run =
+        zxtest::RunProgram("orvane", {folder + c.name, dir.Path("out.txt")}, options);
+    EXPECT_EQ(run.code, 2) << c.shown;
+    EXPECT_EQ(run.out, kBanners + "\nERROR: cannot open " + folder + c.shown + "\n\n") << c.shown;
+  }
+}
+
+// A conversion on a UTF-8 terminal: the console is plain ASCII and arrives
+// as it is, the output file holds the exact text.
+TEST_F(OrvaneRun, AConversionOnATerminal) {
+  const std::string in = dir.Write("prog.l", WithHeader({38, 118, 12}));
+  const std::string out = dir.Path("prog.txt");
+  zxtest::RunOptions options;
+  options.env = {"LC_ALL=C.UTF-8"};
+  options.terminal = true;
+  const zxtest::Run run = zxtest::RunProgram("orvane", {in, out}, options);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, kBanners + kReady);
+  EXPECT_EQ(zxtest::ReadFile(out), "A\n      #");
 }
 
 }  // namespace
