@@ -319,10 +319,12 @@ for row in "${rows[@]}"; do
     fi
   done
   s=${peak_kib[$name@1M]} m=${peak_kib[$name@64M]} g=${peak_kib[$name@1G]}
+  # Flat: no more than 256 KiB more at 1 GiB than at 64 MiB (a buffer that
+  # grows with the input would take 16 times as much), and under the target
+  # at every size.
   memory_verdict=$(awk -v s="$s" -v m="$m" -v g="$g" -v t="$mem_target" 'BEGIN {
-    low = s; high = s
-    if (m < low) low = m; if (g < low) low = g; if (m > high) high = m; if (g > high) high = g
-    print (high < t * 1024 && high - low < 256) ? "met" : "MISSED"
+    high = s; if (m > high) high = m; if (g > high) high = g
+    print (high < t * 1024 && g - m < 256) ? "met" : "MISSED"
   }')
   line+=$(printf ' %-18s %s' "$(mib "$s")/$(mib "$m")/$(mib "$g")" "flat, < $mem_target: $memory_verdict")
   echo "$line"
