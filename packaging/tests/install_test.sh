@@ -244,6 +244,20 @@ missing="No such file or directory"
 { printf '\0\0\0\0\x41'; head -c 111 /dev/zero; } >"$scratch/work/bad.p"
 { head -c 8 /dev/zero; printf '\x28\x40'; head -c 30 /dev/zero; } >"$scratch/work/bad.o"
 
+# Every program answers a lone --help with its usage on standard output
+# and --version with one line that names the suite's version; both return 0.
+for program in "${programs[@]}"; do
+  run "$program" --version
+  [[ $rc -eq 0 && $out == *", zxtools 1.0.0" && $out != *$'\n'* ]] ||
+    fail "$program --version: return code $rc, output: $out"
+  for flag in --help -h; do
+    help=$(cd "$scratch/work" && env -u DISPLAY PATH="$prefix/bin:/usr/bin:/bin" \
+             XDG_RUNTIME_DIR="$scratch/runtime" timeout 30 "$program" "$flag" </dev/null 2>/dev/null)
+    rc=$?
+    [[ $rc -eq 0 && -n $help ]] || fail "$program $flag: return code $rc, standard output: $help"
+  done
+done
+
 for program in "${programs[@]}"; do
   case $program in
     quenby)
@@ -319,8 +333,13 @@ for program in "${programs[@]}"; do
       documented tamsel
       expect tamsel 0 "Created .P" frog.81 back.p
       documented tamsel
-      [[ $(stat -c %s "$scratch/work/frog.81") -eq $(($(stat -c %s "$scratch/work/frog.p") - 1)) ]] ||
-        fail "tamsel wrote a .81 file of the wrong size"
+      # frog.p is a bare memory image (it ends at E_LINE): the .81 keeps
+      # every byte, and the .P made from it adds the trailer byte 0x0B.
+      cmp -s "$scratch/work/frog.81" "$scratch/work/frog.p" ||
+        fail "tamsel's .81 of frog.p is not the image byte for byte"
+      [[ $(stat -c %s "$scratch/work/back.p") -eq $(($(stat -c %s "$scratch/work/frog.p") + 1)) &&
+         $(tail -c 1 "$scratch/work/back.p" | od -An -tx1 | tr -d ' ') == 0b ]] ||
+        fail "tamsel's .P of frog.81 is not the image and the trailer 0x0B"
       ;;
     multiview)
       expect multiview 20 "required argument missing"
