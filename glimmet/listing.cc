@@ -51,28 +51,41 @@ int FileFailure(listing::Console& err, std::string_view text, std::string_view n
 
 }  // namespace
 
+namespace {
+
+// Copies the texts of body[i] .. body[end - 1] into the output, a run of
+// codes at a time; a line that is no REM line drops every number mark and
+// the 5 bytes after it.
+template <bool kRemLine>
+void PutCodes(const std::uint8_t* body, std::size_t end, const listing::TextTable& texts,
+              listing::ListingOutput& out) {
+  std::size_t i = 0;
+  while (i < end) {
+    const std::size_t stop = std::min(end, i + kCodesAtATime);
+    char* to = out.Reserve(kCodesAtATime * listing::TextTable::kTextSlotSize);
+    while (i < stop) {
+      const std::uint8_t code = body[i];
+      if (!kRemLine && code == ZX81_NUMBER_MARK) {
+        i += 1 + ZX81_NUMBER_LENGTH;
+        continue;
+      }
+      to = texts.CopyTo(to, code);
+      ++i;
+    }
+    out.Commit(to);
+  }
+}
+
+}  // namespace
+
 void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t length,
                     const listing::TextTable& texts, listing::ListingOutput& out) {
   out.PutDecimal(number, 4);
   if (length >= 2) {
-    const std::size_t end = length - 1;
-    const bool rem_line = body[0] == ZX81_REM;
-    std::size_t i = 0;
-    while (i < end) {
-      // A run of codes at a time, each text at most a slot long.
-      const std::size_t stop = std::min(end, i + kCodesAtATime);
-      char* to = out.Reserve(kCodesAtATime * listing::TextTable::kTextSlotSize);
-      while (i < stop) {
-        const std::uint8_t code = body[i];
-        if (code == ZX81_NUMBER_MARK && !rem_line) {
-          i += 1 + ZX81_NUMBER_LENGTH;
-          continue;
-        }
-        to = texts.CopyTo(to, code);
-        ++i;
-      }
-      out.Commit(to);
-    }
+    if (body[0] == ZX81_REM)
+      PutCodes<true>(body, length - 1, texts, out);
+    else
+      PutCodes<false>(body, length - 1, texts, out);
   }
   out.Put('\n');
 }
@@ -95,12 +108,19 @@ WalkResult ListGlimmetProgram(listing::ByteReader& in, listing::ListingOutput& o
     remaining -= static_cast<long>(ZX81_LINE_HEADER_SIZE);
     if (header.length > body.size())
       return WalkResult::kDone;
-    if (!in.ReadWhole(body.data(), header.length))
-      return in.Stopped();
+    // A body the reader holds already is listed where it lies.
+    const std::uint8_t* line = in.Buffered(header.length);
+    if (line == nullptr) {
+      if (!in.ReadWhole(body.data(), header.length))
+        return in.Stopped();
+      line = body.data();
+    }
     remaining -= header.length;
     if (remaining < 0)
       return WalkResult::kDone;
-    PutGlimmetLine(header.number, body.data(), header.length, texts, out);
+    PutGlimmetLine(header.number, line, header.length, texts, out);
+    if (line != body.data())
+      in.Skip(header.length);
     if (out.failed())
       return WalkResult::kWriteFailed;
   }

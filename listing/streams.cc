@@ -1,6 +1,7 @@
 #include "listing/streams.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace listing {
@@ -23,7 +24,7 @@ bool ByteReader::Refill() {
   return got > 0;
 }
 
-std::size_t ByteReader::Read(std::uint8_t* bytes, std::size_t size) {
+std::size_t ByteReader::ReadAcross(std::uint8_t* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     if (next_ == end_ && !Refill())
@@ -47,16 +48,37 @@ bool ByteReader::Skip(std::size_t size) {
   return true;
 }
 
+namespace {
+
+// "00" to "99", two characters a number.
+constexpr auto kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (int n = 0; n < 100; ++n) {
+    digits[2 * n] = static_cast<char>('0' + n / 10);
+    digits[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return digits;
+}();
+
+}  // namespace
+
 void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
   // The digits end half way along, so that a whole slot can be copied from
   // where they start.
   char digits[2 * TextTable::kTextSlotSize];
   char* const end = digits + TextTable::kTextSlotSize;
   char* p = end;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, &kTwoDigits[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, &kTwoDigits[2 * value], 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
   while (static_cast<std::size_t>(end - p) < width && p > digits)
     *--p = ' ';
   if (sizeof buffer_ - size_ < TextTable::kTextSlotSize)

@@ -67,11 +67,23 @@ class ByteReader {
   }
   // Reads up to `size` bytes into `bytes`; returns how many (fewer only
   // when the input ended or failed).
-  std::size_t Read(std::uint8_t* bytes, std::size_t size);
+  std::size_t Read(std::uint8_t* bytes, std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) >= size) {
+      std::memcpy(bytes, next_, size);
+      next_ += size;
+      return size;
+    }
+    return ReadAcross(bytes, size);
+  }
   // Reads exactly `size` bytes; false when the input ended or failed first.
   bool ReadWhole(std::uint8_t* bytes, std::size_t size) { return Read(bytes, size) == size; }
   // Drops `size` bytes; false when the input ended or failed first.
   bool Skip(std::size_t size);
+  // The next `size` bytes when they are all in the buffer already (valid
+  // until the next read; the caller skips them once done), else null.
+  const std::uint8_t* Buffered(std::size_t size) const {
+    return static_cast<std::size_t>(end_ - next_) >= size ? next_ : nullptr;
+  }
   // True once reading the source has failed.
   bool failed() const { return source_.failed(); }
   // Why the input stopped giving bytes: kReadFailed after a read error,
@@ -83,6 +95,8 @@ class ByteReader {
  private:
   // Fills the empty buffer; false when the source gave nothing.
   bool Refill();
+  // Read, for a run that goes past what is buffered.
+  std::size_t ReadAcross(std::uint8_t* bytes, std::size_t size);
 
   ByteSource& source_;
   bool drained_ = false;
