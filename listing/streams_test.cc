@@ -78,6 +78,19 @@ TEST(ByteReader, TheEndOfTheInput) {
   EXPECT_EQ(source.reads(), reads);
 }
 
+TEST(ByteReader, BytesItHoldsAlready) {
+  FailingSource source({1, 2, 3, 4, 5, 6}, 6, 4);
+  ByteReader in(source);
+  EXPECT_EQ(in.Buffered(1), nullptr);  // nothing read yet
+  EXPECT_EQ(in.Get(), 1);
+  const std::uint8_t* held = in.Buffered(3);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(Bytes(held, held + 3), (Bytes{2, 3, 4}));
+  EXPECT_EQ(in.Buffered(4), nullptr);  // 5 and 6 come with the next read
+  EXPECT_TRUE(in.Skip(3));
+  EXPECT_EQ(in.Get(), 5);
+}
+
 TEST(ByteReader, AReadErrorPartWay) {
   FailingSource source(Counting(100), 10, 4);
   ByteReader in(source);
