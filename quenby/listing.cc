@@ -84,8 +84,6 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
     address += ZX81_LINE_HEADER_SIZE;
   }
   while (address < d_file) {
-    if (out.failed())
-      return WalkResult::kWriteFailed;
     const int code = in.Get();
     if (code < 0)
       return in.Stopped();
@@ -106,6 +104,10 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
         position = 0;
         address += ZX81_LINE_HEADER_SIZE;
       }
+      // A refused write is seen once a line: the rest of a line stays in
+      // memory, at most the program area's size.
+      if (out.failed())
+        return WalkResult::kWriteFailed;
     } else if (code == ZX81_NUMBER_MARK) {
       if (!in.Skip(ZX81_NUMBER_LENGTH))
         return in.Stopped();

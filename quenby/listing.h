@@ -27,8 +27,8 @@ extern const char QUENBY_VERSION_STRING[];
 // back); the mark 126 skips the 5 bytes of a hidden number. The walk also
 // stops as soon as a header, a code, a hidden number or the skipped bytes
 // cannot be read whole (kInputEnded, or kReadFailed after a read error; a
-// header cut short writes no line start) and when `out` refuses a write
-// (kWriteFailed).
+// header cut short writes no line start), and at the end of the line in
+// which `out` refused a write (kWriteFailed).
 listing::WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
                                     std::uint16_t d_file);
 

@@ -73,8 +73,6 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
     address += ZX80_LINE_NUMBER_SIZE;
   }
   while (address < program_end) {
-    if (out.failed())
-      return WalkResult::kWriteFailed;
     const int code = in.Get();
     if (code < 0)
       return in.Stopped();
@@ -86,6 +84,9 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
         out.PutLineStart(ReadZx80LineNumber(number));
         address += ZX80_LINE_NUMBER_SIZE;
       }
+      // A refused write is seen once a line.
+      if (out.failed())
+        return WalkResult::kWriteFailed;
     } else if (code == ZX80_SKIP_MARK) {
       if (!in.Skip(ZX80_SKIP_LENGTH))
         return in.Stopped();

@@ -27,8 +27,8 @@ extern const char VARRICK_VERSION_STRING[];
 // end code is never read. The mark 126 drops the 3 bytes behind it unseen.
 // The walk also stops as soon as a line number, a code or the skipped bytes
 // cannot be read whole (kInputEnded, or kReadFailed after a read error; a
-// line number cut short writes no line start) and when `out` refuses a
-// write (kWriteFailed).
+// line number cut short writes no line start), and at the end of the line
+// in which `out` refused a write (kWriteFailed).
 listing::WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
                                     const Zx80SystemVariables& vars);
 

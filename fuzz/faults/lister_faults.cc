@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "fuzz/faults/fault_helpers.h"
+#include "listing/test_sources.h"
 #include "testing/test_files.h"
 
 namespace zxfault {
@@ -207,6 +208,32 @@ TEST_P(ListerFaults, TheConsoleOnATerminal) {
     const auto run = RunProgram(spec.program, {name, dir.Path("out.txt")}, options);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, c.banners + "\n\n   Cannot open " + c.name + "\n\n");
+  }
+}
+
+// An output that refuses a write part-way (a disk filling up): the refusal
+// is never lost (the listing stops with kWriteFailed, or its last flush
+// fails), and what reached the output is the start of the whole listing,
+// never its end marker.
+TEST_P(ListerFaults, AnOutputThatFillsUpPartWay) {
+  const ListerSpec& spec = GetParam();
+  std::string full;
+  ASSERT_EQ(listing::ListInMemory([&](auto& in, auto& out) { return spec.list(in, out, "in"); },
+                                  spec.example, full),
+            listing::ListingOutcome::kListed);
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, full.size() - 1}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    listing::MemorySource source(spec.example);
+    listing::ByteReader in(source);
+    listing::FullSink sink(room);
+    listing::ListingOutput out(sink);
+    const listing::ListingOutcome outcome = spec.list(in, out, "in");
+    const bool flushed = out.Flush();
+    EXPECT_FALSE(flushed);
+    EXPECT_TRUE(outcome == listing::ListingOutcome::kWriteFailed ||
+                outcome == listing::ListingOutcome::kListed);
+    EXPECT_TRUE(full.starts_with(sink.text()));
+    EXPECT_LT(sink.text().size(), full.size());
   }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "listing/console.h"
+#include "listing/file_lister.h"
 
 namespace zxfault {
 
@@ -27,6 +28,8 @@ struct ListerSpec {
   std::vector<std::uint8_t> example;  // a valid program with every kind of line
   // The run function the program's main calls.
   std::function<int(const std::vector<std::string>&, listing::Console&)> run;
+  // The listing file it writes once both files are open.
+  listing::ListFunction list;
   // From this many bytes of the example on, the system variables are in
   // order (so a cut example is valid).
   std::size_t valid_from;

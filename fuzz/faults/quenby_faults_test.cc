@@ -9,6 +9,7 @@
 
 #include "fuzz/faults/fault_helpers.h"
 #include "fuzz/faults/lister_faults.h"
+#include "listing/test_sources.h"
 #include "quenby/listing.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
@@ -37,7 +38,7 @@ std::string WalkText(const std::string& listing) {
 }
 
 const zxfault::ListerSpec kSpec = {"quenby", kBanners, kEndMarker, kInvalidInFile,
-                                   zxtest::FrogProgram(), RunQuenby,
+                                   zxtest::FrogProgram(), RunQuenby, WriteZx81Listing,
                                    // STKEND's high byte is at offset 20.
                                    21};
 
@@ -160,6 +161,26 @@ TEST_F(QuenbyFaults, LinesOf32768BytesAndMore) {
   std::string listing;
   EXPECT_EQ(ListInProcess(image, listing), QUENBY_OK);
   EXPECT_EQ(WalkText(listing), "\n  10 " + std::string(65535 - 16509 - 4, 'A'));
+}
+
+// A listing longer than the output's block, onto an output that fills up
+// early: the walk itself stops (kWriteFailed) at the end of the line in
+// which the write was refused, without walking the rest of the program.
+TEST(QuenbyWalk, StopsWhenTheOutputFillsUp) {
+  Bytes area;
+  // 6000 lines of 14 bytes each in the listing: more than one block.
+  for (unsigned line = 1; line <= 6000; ++line)
+    area = Concat({area, zxtest::Zx81LineBytes(static_cast<std::uint16_t>(line), "{PRINT}AB")});
+  const Bytes image = zxtest::Zx81ProgramImageFromArea(area);
+  listing::MemorySource source(image);
+  listing::ByteReader in(source);
+  listing::FullSink sink(100);
+  listing::ListingOutput out(sink);
+  EXPECT_EQ(WriteZx81Listing(in, out, "in.p"), listing::ListingOutcome::kWriteFailed);
+  EXPECT_FALSE(out.Flush());
+  // The first block was refused; the walk stopped soon after, with the
+  // rest of the program unread.
+  EXPECT_GE(in.Get(), 0);
 }
 
 }  // namespace

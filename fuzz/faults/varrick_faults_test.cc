@@ -25,7 +25,7 @@ const std::string kEndMarker = "\n\n----- END OF LISTING -----\n";
 const int kAddresses[] = {16392, 16394, 16396, 16398, 16400};
 
 const zxfault::ListerSpec kSpec = {"varrick", kBanners, kEndMarker, kInvalidInFile,
-                                   zxtest::FrogZx80Program(), RunVarrick,
+                                   zxtest::FrogZx80Program(), RunVarrick, WriteZx80Listing,
                                    // DF_END's high byte is at offset 17.
                                    18};
 
