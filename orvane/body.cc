@@ -6,6 +6,8 @@
 // the body.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -75,16 +77,27 @@ OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, OrvaneSink& out, std::siz
 
 // Threads that read and convert while the calling thread writes. One
 // converts an assembler listing about as fast as the system takes its text;
-// with three the writer finds its next piece ready on a loaded machine too
-// (on a quiet one, two do as well).
+// with three the writer finds its next piece ready on a loaded machine too.
 constexpr std::size_t kConverters = 3;
-// Pieces each converter may hold converted, waiting to be written: with two
-// it converts the next while the last waits, so that the writer finds its
-// next piece ready and need not wait for a thread to wake. The memory used
-// is fixed by these (a piece and its text for each), whatever the length of
-// the body.
-constexpr std::size_t kPiecesAhead = 2;
+// Pieces each converter may hold converted, waiting to be written: it
+// converts the next ones while the last wait, so that the writer finds its
+// next piece ready and seldom waits for a thread to wake; with three a
+// converter has the time of eight writes to wake and convert its next
+// piece. The memory used is fixed by these (a piece for each converter, a
+// text for each slot), whatever the length of the body.
+constexpr std::size_t kPiecesAhead = 3;
 constexpr std::size_t kSlots = kConverters * kPiecesAhead;
+
+// The longest a thread keeps looking before it sleeps (see Await): about
+// the time of four writes of a piece's text.
+constexpr std::chrono::microseconds kMostLooking(1000);
+
+// Tells the processor that this thread is waiting in a loop.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 // The pieces shared out: converter k reads and converts the pieces k,
 // k + kConverters, k + 2 * kConverters and so on, each with its own read
@@ -127,10 +140,7 @@ class Converters {
   OrvaneBodyResult WriteAll(OrvaneSink& out) {
     for (std::uint64_t n = 0;; ++n) {
       Slot& slot = slots_[n % kSlots];
-      {
-        std::unique_lock lock(mutex_);
-        slot_filled_.wait(lock, [&] { return slot.filled; });
-      }
+      Await(slot_filled_, [&] { return slot.filled.load(); });
       if (!out.Write(slot.text.get(), slot.text_size))
         return OrvaneBodyResult::kWriteFailed;
       if (slot.last)
@@ -148,23 +158,46 @@ class Converters {
   // it is not filled, to the writer while it is.
   struct Slot {
     std::unique_ptr<char[]> text;
-    bool filled = false;
+    std::atomic<bool> filled = false;
     std::size_t text_size = 0;
     bool last = false;    // the input ended or failed in this piece
     bool failed = false;  // reading failed
   };
+
+  // Waits until `ready` holds; `changed` is announced when it may have
+  // changed. The wait is usually short (a piece's conversion, a few writes),
+  // and waking a sleeping thread can take longer than that on a busy virtual
+  // machine (a millisecond and more), so a thread first keeps looking, as
+  // long as looking has paid in its last waits: each wait that ends while
+  // it looks doubles the time it looks the next time (up to kMostLooking),
+  // each that ends in sleep halves it. On a machine without processors to
+  // spare the threads soon stop looking and sleep at once.
+  template <typename Ready>
+  void Await(std::condition_variable& changed, Ready ready) {
+    thread_local std::chrono::microseconds looking = kMostLooking;
+    const auto started = std::chrono::steady_clock::now();
+    for (unsigned looks = 1;; ++looks) {
+      if (ready()) {
+        looking = std::min(kMostLooking, 2 * looking + std::chrono::microseconds(1));
+        return;
+      }
+      if (looks % 64 == 0 && std::chrono::steady_clock::now() - started > looking)
+        break;
+      Relax();
+    }
+    looking /= 2;
+    std::unique_lock lock(mutex_);
+    changed.wait(lock, ready);
+  }
 
   void Convert(std::size_t converter) {
     const PieceBytes bytes(piece_size_);
     std::vector<std::uint8_t> scratch;
     for (std::uint64_t n = converter;; n += kConverters) {
       Slot& slot = slots_[n % kSlots];
-      {
-        std::unique_lock lock(mutex_);
-        slot_freed_[converter].wait(lock, [&] { return stopping_ || !slot.filled; });
-        if (stopping_)
-          return;
-      }
+      Await(slot_freed_[converter], [&] { return stopping_.load() || !slot.filled.load(); });
+      if (stopping_)
+        return;
       // The piece, read with the byte before it.
       const std::uint64_t from = n * piece_size_;
       const std::size_t before = n > 0 ? 1 : 0;
@@ -191,7 +224,7 @@ class Converters {
   const std::size_t piece_size_;
   std::array<Slot, kSlots> slots_;
   std::mutex mutex_;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
   std::condition_variable slot_filled_;  // the writer waits for its next piece
   std::array<std::condition_variable, kConverters> slot_freed_;  // each converter for a slot
   // Last: joined before what they use goes.
