@@ -197,8 +197,9 @@ inline bool OtherCode(const Packed* pairs, const std::uint8_t* in, std::size_t s
 }
 
 // Converts `size` codes from `in` into `out`: runs of one-byte texts by the
-// vector step `runs`, each code that ends a run by OtherCode, the last codes
-// (less than the widest step) by the pairs; `pending` as for ConvertByPairs.
+// vector step of `steps`, each code that ends a run by OtherCode, the last
+// codes (less than the widest step) by the pairs; `pending` as for
+// ConvertByPairs.
 std::size_t ConvertByRuns(const OrvaneVectorSteps& steps, const std::uint8_t* in, std::size_t size,
                           char* out, bool& pending) {
   const Packed* const pairs = kPairs.data();
@@ -244,16 +245,16 @@ std::size_t DropSilentPortable(const std::uint8_t* in, std::size_t size, bool af
 // --- Choosing the way --------------------------------------------------------
 // Only the speed depends on these choices, never the text.
 
-// The codes at the front of a piece that the two choices below look at: a
-// few dozen lines of a listing, enough to tell a listing from other bytes,
-// and little beside the piece they decide for.
+// The codes at the front of a piece that the two choices below look at:
+// about a hundred lines of a listing, enough to tell a listing from other
+// bytes, and little beside the piece they decide for.
 constexpr std::size_t kDropSample = 4096;
 constexpr std::size_t kRunsSample = 2048;
 
-// Dropping takes a pass over the piece at several times the speed of the
-// conversion, so it pays when at least one code in eight is silent. A real
-// listing has one silent code in several lines; bytes of every value, three
-// in four.
+// Dropping costs one more pass over the piece, so it is done only where it
+// takes out a good share of the codes: at least one in eight. A real
+// listing has one silent code in many lines and never comes near it; bytes
+// of every value have three in four.
 constexpr std::size_t kSilentShare = 8;
 
 bool MostlySilent(const std::uint8_t* in, std::size_t size) {
