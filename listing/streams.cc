@@ -37,7 +37,7 @@ std::size_t ByteReader::ReadAcross(std::uint8_t* bytes, std::size_t size) {
   return done;
 }
 
-bool ByteReader::Skip(std::size_t size) {
+bool ByteReader::SkipAcross(std::size_t size) {
   while (size > 0) {
     if (next_ == end_ && !Refill())
       return false;
@@ -63,6 +63,18 @@ constexpr auto kTwoDigits = [] {
 }  // namespace
 
 void ListingOutput::PutDecimal(unsigned value, std::size_t width) {
+  // The line numbers: up to four digits in four columns.
+  if (width == 4 && value < 10000) {
+    if (sizeof buffer_ - size_ < 4)
+      Send();
+    char* const to = buffer_ + size_;
+    std::memcpy(to, &kTwoDigits[2 * (value / 100)], 2);
+    std::memcpy(to + 2, &kTwoDigits[2 * (value % 100)], 2);
+    for (unsigned column = 0, below = 1000; column < 3 && value < below; ++column, below /= 10)
+      to[column] = ' ';
+    size_ += 4;
+    return;
+  }
   // The digits end half way along, so that a whole slot can be copied from
   // where they start.
   char digits[2 * TextTable::kTextSlotSize];
@@ -118,6 +130,27 @@ bool ListingOutput::Flush() {
   if (!failed_ && !sink_.Flush())
     failed_ = true;
   return !failed_;
+}
+
+std::size_t PutPlainCodes(ByteReader& in, ListingOutput& out, const TextTable& table,
+                          std::size_t most, std::uint8_t stop, std::uint8_t skip_mark) {
+  // A run at a time, each text at most a slot long.
+  constexpr std::size_t kRun = ListingOutput::kRoom / (2 * TextTable::kTextSlotSize);
+  const std::span<const std::uint8_t> held = in.Held();
+  const std::size_t n = std::min({most, held.size(), kRun});
+  if (n == 0)
+    return 0;
+  char* to = out.Reserve(n * TextTable::kTextSlotSize);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const std::uint8_t code = held[i];
+    if (code == stop || code == skip_mark)
+      break;
+    to = table.CopyTo(to, code);
+  }
+  out.Commit(to);
+  in.Skip(i);
+  return i;
 }
 
 }  // namespace listing

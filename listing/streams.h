@@ -78,7 +78,17 @@ class ByteReader {
   // Reads exactly `size` bytes; false when the input ended or failed first.
   bool ReadWhole(std::uint8_t* bytes, std::size_t size) { return Read(bytes, size) == size; }
   // Drops `size` bytes; false when the input ended or failed first.
-  bool Skip(std::size_t size);
+  bool Skip(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) >= size) {
+      next_ += size;
+      return true;
+    }
+    return SkipAcross(size);
+  }
+  // All the bytes the buffer holds now (valid until the next read).
+  std::span<const std::uint8_t> Held() const {
+    return {next_, static_cast<std::size_t>(end_ - next_)};
+  }
   // The next `size` bytes when they are all in the buffer already (valid
   // until the next read; the caller skips them once done), else null.
   const std::uint8_t* Buffered(std::size_t size) const {
@@ -95,8 +105,9 @@ class ByteReader {
  private:
   // Fills the empty buffer; false when the source gave nothing.
   bool Refill();
-  // Read, for a run that goes past what is buffered.
+  // Read and Skip, for a run that goes past what is buffered.
   std::size_t ReadAcross(std::uint8_t* bytes, std::size_t size);
+  bool SkipAcross(std::size_t size);
 
   ByteSource& source_;
   bool drained_ = false;
@@ -232,6 +243,14 @@ class ListingOutput {
   std::size_t size_ = 0;
   char buffer_[kRoom];
 };
+
+// The fast lane of a walk: takes from the front of what `in` holds the codes
+// that are neither `stop` nor `skip_mark`, at most `most` of them, and puts
+// the text of each from `table`; returns how many it took (0 when the
+// buffer is empty or begins with one of the two codes). The walk then reads
+// the next code as usual.
+std::size_t PutPlainCodes(ByteReader& in, ListingOutput& out, const TextTable& table,
+                          std::size_t most, std::uint8_t stop, std::uint8_t skip_mark);
 
 }  // namespace listing
 

@@ -229,4 +229,40 @@ TEST(ListingOutput, ReservedRoom) {
   EXPECT_EQ(sink.text(), expected);
 }
 
+// The fast lane of the walks: plain codes from the front of what the reader
+// holds, up to a stop code, a skip mark, the limit or the buffer's end.
+TEST(PutPlainCodes, TakesThePlainCodesInFront) {
+  // Code c is c % 3 times the letter 'a' + c % 26: 1 "b", 2 "cc", 4 "e",
+  // 5 "ff", 118 "o"; 0 and 126 are empty.
+  const listing::TextTable table(
+      [](std::uint8_t code) { return std::string(code % 3, static_cast<char>('a' + code % 26)); });
+  struct Case {
+    Bytes bytes;  // a first byte 0 fills the reader's buffer
+    std::size_t chunk, most, taken;
+    std::string text;
+    int next;  // the byte the walk reads next, -1 at the end
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 4, 118, 5}, 64, 100, 3, "bcce", 118},
+      {{0, 1, 126, 5}, 64, 100, 1, "b", 126},
+      {{0, 118, 1}, 64, 100, 0, "", 118},
+      {{0, 1, 2, 4, 5}, 64, 2, 2, "bcc", 4},
+      {{0, 1, 2, 4, 5}, 64, 100, 4, "bcceff", -1},
+      {{0, 1, 2, 4, 5}, 2, 100, 1, "b", 2},  // what the buffer holds, no more
+  };
+  for (const Case& c : cases) {
+    FailingSource source(c.bytes, c.bytes.size(), c.chunk);
+    ByteReader in(source);
+    StringSink sink;
+    ListingOutput out(sink);
+    // The reader holds nothing before its first read.
+    EXPECT_EQ(listing::PutPlainCodes(in, out, table, c.most, 118, 126), 0u);
+    ASSERT_EQ(in.Get(), 0);
+    EXPECT_EQ(listing::PutPlainCodes(in, out, table, c.most, 118, 126), c.taken);
+    EXPECT_TRUE(out.Flush());
+    EXPECT_EQ(sink.text(), c.text);
+    EXPECT_EQ(in.Get(), c.next);
+  }
+}
+
 }  // namespace

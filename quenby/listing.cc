@@ -84,6 +84,12 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
     address += ZX81_LINE_HEADER_SIZE;
   }
   while (address < d_file) {
+    const std::size_t plain = listing::PutPlainCodes(
+        in, out, table, static_cast<std::size_t>(d_file - address), ZX81_NEWLINE, ZX81_NUMBER_MARK);
+    address += static_cast<long long>(plain);
+    position += static_cast<long long>(plain);
+    if (address >= d_file)
+      break;
     const int code = in.Get();
     if (code < 0)
       return in.Stopped();

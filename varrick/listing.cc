@@ -73,6 +73,11 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
     address += ZX80_LINE_NUMBER_SIZE;
   }
   while (address < program_end) {
+    address += static_cast<int>(
+        listing::PutPlainCodes(in, out, table, static_cast<std::size_t>(program_end - address),
+                               ZX80_NEWLINE, ZX80_SKIP_MARK));
+    if (address >= program_end)
+      break;
     const int code = in.Get();
     if (code < 0)
       return in.Stopped();
