@@ -17,38 +17,6 @@ bool WriteOut(std::string_view text) {
          std::fflush(stdout) == 0;
 }
 
-// The length of the valid UTF-8 sequence at the start of `text`, 0 when it
-// is no valid sequence (overlong forms, surrogates and code points above
-// U+10FFFF are not valid). `code` receives the code point.
-std::size_t Utf8SequenceLength(std::string_view text, char32_t& code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  std::size_t length;
-  char32_t minimum;
-  if (first < 0x80) {
-    code = first;
-    return 1;
-  } else if ((first & 0xE0) == 0xC0) {
-    length = 2, code = first & 0x1F, minimum = 0x80;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3, code = first & 0x0F, minimum = 0x800;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4, code = first & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length)
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 bool IsControl(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
@@ -148,6 +116,37 @@ std::string Terminal::Name(std::string_view name) const {
 std::string Terminal::Message(std::string_view before, std::string_view name,
                               std::string_view after) const {
   return Text(before) + Name(name) + Text(after);
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, char32_t& code) {
+  if (text.empty())
+    return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(0);
+  std::size_t length;
+  char32_t minimum;
+  if (first < 0x80) {
+    code = first;
+    return 1;
+  } else if ((first & 0xE0) == 0xC0) {
+    length = 2, code = first & 0x1F, minimum = 0x80;
+  } else if ((first & 0xF0) == 0xE0) {
+    length = 3, code = first & 0x0F, minimum = 0x800;
+  } else if ((first & 0xF8) == 0xF0) {
+    length = 4, code = first & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length)
+    return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80)
+      return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  return length;
 }
 
 std::string Latin1ToUtf8(std::string_view latin1) {

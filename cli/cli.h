@@ -77,6 +77,12 @@ class Terminal {
   bool utf8_;
 };
 
+// The length of the valid UTF-8 sequence at the start of `text` (1 to 4),
+// with its code point in `code`; 0 when the text is empty or starts with no
+// valid sequence (a stray continuation byte, a sequence cut short, an
+// overlong form, a surrogate, a code point above U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text, char32_t& code);
+
 // Every byte of `latin1` as UTF-8 (0x00-0x7F unchanged, 0x80-0xFF as two
 // bytes).
 std::string Latin1ToUtf8(std::string_view latin1);

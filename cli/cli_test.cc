@@ -64,6 +64,34 @@ TEST(Cli, NamesOnTerminals) {
   }
 }
 
+TEST(Cli, Utf8Sequences) {
+  const struct {
+    std::string text;
+    std::size_t length;
+    char32_t code;
+  } cases[] = {
+      {"A", 1, U'A'},
+      {"\xC2\xA9x", 2, U'\u00A9'},
+      {"\xE2\x96\x98", 3, U'\u2598'},
+      {"\xF0\x9F\xAE\x8F", 4, U'\U0001FB8F'},
+      {"", 0, 0},
+      {"\x80", 0, 0},
+      {"\xC0\xAF", 0, 0},
+      {"\xE0\x80\xAF", 0, 0},
+      {"\xED\xA0\x80", 0, 0},
+      {"\xF4\x90\x80\x80", 0, 0},
+      {"\xE2\x96", 0, 0},
+      {"\xFF", 0, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t code = 0;
+    EXPECT_EQ(cli::Utf8SequenceLength(c.text, code), c.length) << c.text;
+    if (c.length != 0) {
+      EXPECT_EQ(code, c.code) << c.text;
+    }
+  }
+}
+
 TEST(Cli, HelpAndVersion) {
   const struct {
     std::vector<std::string> args;

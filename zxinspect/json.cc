@@ -4,44 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "cli/cli.h"
+
 namespace zxinspect {
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `text`, or 0.
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  std::size_t length;
-  std::uint32_t value;
-  if (first < 0x80)
-    return 1;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length)
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80)
-      return 0;
-    value = value << 6 | (byte(i) & 0x3F);
-  }
-  // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
-  if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) || value > 0x10FFFF ||
-      (value >= 0xD800 && value <= 0xDFFF))
-    return 0;
-  return length;
-}
-
-}  // namespace
 
 void JsonWriter::Separate() {
   if (after_key_) {
@@ -117,7 +82,8 @@ void JsonWriter::Quote(std::string_view text) {
       out_ += static_cast<char>(c);
       ++i;
     } else {
-      const std::size_t length = Utf8Length(text.substr(i));
+      char32_t code = 0;
+      const std::size_t length = cli::Utf8SequenceLength(text.substr(i), code);
       if (length == 0) {
         out_ += "\xEF\xBF\xBD";  // U+FFFD
         ++i;
