@@ -184,7 +184,7 @@ TEST_F(QuenbyRun, UsageForAnyOtherNumberOfArguments) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST_F(QuenbyRun, SpecExampleWholeFileAndConsole) {
+TEST_F(QuenbyRun, ExampleWholeFileAndConsole) {
   Bytes image(116, 0);
   zxtest::SetZx81Word(image, 16396, 16522);
   zxtest::SetZx81Word(image, 16400, 16547);
