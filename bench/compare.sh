@@ -10,7 +10,7 @@
 # Needs hyperfine and GNU time (scripts/packages/bench.txt), a build of the
 # default (release) preset, and about 6 GiB of free space in the default
 # temporary folder (${TMPDIR:-/tmp}), where the data is made, every output
-# is written and everything is removed again. Takes 3 to 6 minutes.
+# is written and everything is removed again. Takes 5 to 8 minutes.
 #
 # The rows and their yardsticks:
 #   tamsel .81 -> .P             cat IN > OUT
@@ -40,8 +40,9 @@
 # The environment can set the rounds and the runs in a round:
 #   ROUNDS, RUNS          1 MiB rows and the listers (default 15, 10)
 #   MID_ROUNDS, MID_RUNS  64 MiB rows (default 7, 3)
-#   BIG_ROUNDS            256 MiB and 1 GiB rows, one run after one warm-up
-#                         run (default 5)
+#   BIG_ROUNDS            256 MiB rows (MID_RUNS runs after three warm-up
+#                         runs) and 1 GiB rows (one run after one warm-up
+#                         run) (default 5)
 #   CADDY_RUNS            runs of Caddywick's end-to-end script under Xvfb
 #                         (default 5; 0 reads the times of the last
 #                         `ctest -R caddywick_e2e` instead)
@@ -205,6 +206,7 @@ rounds_runs() {
   case $1 in
     1M | real) echo "$ROUNDS $RUNS" ;;
     64M) echo "$MID_ROUNDS $MID_RUNS" ;;
+    256M) echo "$BIG_ROUNDS $MID_RUNS" ;;
     *) echo "$BIG_ROUNDS 1" ;;
   esac
 }
