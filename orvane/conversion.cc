@@ -444,9 +444,10 @@ class FileSink final : public OrvaneSink {
 };
 
 // Inputs from this size up are read, converted and written at the same
-// time. Starting the threads costs about a tenth of a millisecond, about as
-// long as converting a body of that size takes.
-constexpr off_t kOverlapFrom = 256 << 10;
+// time. Starting the threads and taking their buffers costs a run some
+// milliseconds of system time, about as long as converting a few MiB takes;
+// a smaller input is converted sooner one piece after the other.
+constexpr off_t kOverlapFrom = 4 << 20;
 
 // How to convert the body of the input open on `fd`: with the stages
 // overlapped when it is a regular file large enough to gain from it, whose

@@ -220,6 +220,25 @@ TEST_F(OrvaneRun, ALargeBody) {
   EXPECT_EQ(zxtest::ReadFile(out), expected);
 }
 
+// A file large enough to be read, converted and written on threads (from 4
+// MiB up), its pieces read at their positions: the same text as ever, lines
+// straddling the pieces.
+TEST_F(OrvaneRun, AFileLargeEnoughForTheThreads) {
+  constexpr int kLines = 1500000;  // 3 bytes a line: 4.5 MB
+  Bytes body;
+  for (int i = 0; i < kLines; ++i)
+    body.insert(body.end(), {38, 2, 118});
+  std::string expected = "A{2}\n";
+  for (int i = 1; i < kLines; ++i)
+    expected += "      A{2}\n";
+  const std::string in = dir.Write("large.l", WithHeader(body));
+  const std::string out = dir.Path("large.txt");
+  const Outcome run = Orvane({in, out});
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(run.console, kBanners + kReady);
+  EXPECT_EQ(zxtest::ReadFile(out), expected);
+}
+
 // An input that opens but cannot be read: /proc/self/mem fails at offset 0.
 TEST_F(OrvaneRun, AnInputThatCannotBeRead) {
   const std::string out = dir.Path("mem.txt");
