@@ -51,6 +51,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+# Absolute, since the Caddywick runs start programs from other folders.
+build=$(cd "$build" && pwd)
 bin=$build/bin
 tools=$build/tools
 ROUNDS=${ROUNDS:-15}
