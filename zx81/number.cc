@@ -1,6 +1,8 @@
 #include "zx81/number.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -112,6 +114,12 @@ bool IsDigit(char c) {
 // the digits are; reading stops growing the number there.
 constexpr long kExponentLimit = 100000;
 
+// The significant digits the ZX81 prints, and the digits a number is first
+// rounded to when those 8 are chosen.
+constexpr int kPrintedDigits = 8;
+constexpr int kRoundingDigits = 13;
+static_assert(kRoundingDigits - kPrintedDigits == 5);  // "50000" below
+
 }  // namespace
 
 double Zx81NumberValue(const Zx81Number& number) {
@@ -130,59 +138,72 @@ std::string FormatZx81Number(const Zx81Number& number) {
   const double value = Zx81NumberValue(number);
   if (value == 0.0)
     return "0";
-  // The exact decimal expansion: a ZX81 number has at most about 170
-  // significant decimal digits, so 200 places print it without rounding.
+  // Rounding half up to 8 significant digits needs the exact decimal
+  // expansion only when the value rounded to 13 digits shows 50000 behind
+  // the 8th: the rest may then lie just below a half. Any other 5 digits
+  // there lie on the same side of a half as the exact rest. The exact
+  // expansion has at most about 170 significant digits, so 200 places print
+  // it without rounding.
+  const double magnitude = std::fabs(value);
+  char digits[kRoundingDigits];  // d.dddddddddddd without the point
+  int exponent = 0;
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%.200e", std::fabs(value));
-  std::string digits;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (IsDigit(*p))
-      digits += *p;
+  const std::to_chars_result rounded =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude, std::chars_format::scientific,
+                    kRoundingDigits - 1);
+  *rounded.ptr = '\0';
+  digits[0] = buffer[0];
+  std::memcpy(digits + 1, buffer + 2, kRoundingDigits - 1);
+  exponent = std::atoi(buffer + 2 + (kRoundingDigits - 1) + 1);
+  if (std::memcmp(digits + kPrintedDigits, "50000", kRoundingDigits - kPrintedDigits) == 0) {
+    std::snprintf(buffer, sizeof buffer, "%.200e", magnitude);
+    digits[0] = buffer[0];
+    std::memcpy(digits + 1, buffer + 2, kRoundingDigits - 1);
+    exponent = std::atoi(std::strchr(buffer, 'e') + 1);
   }
-  int exponent = std::atoi(p + 1);
+  const bool round_up = digits[kPrintedDigits] >= '5';
   // Half up to 8 significant digits.
-  std::string kept = digits.substr(0, 8);
-  if (digits[8] >= '5') {
-    int i = 7;
-    while (i >= 0 && kept[i] == '9') {
-      kept[i] = '0';
+  std::size_t kept = kPrintedDigits;
+  if (round_up) {
+    int i = kPrintedDigits - 1;
+    while (i >= 0 && digits[i] == '9') {
+      digits[i] = '0';
       --i;
     }
     if (i < 0) {
-      kept.insert(kept.begin(), '1');
-      kept.pop_back();
+      digits[0] = '1';
       ++exponent;
     } else {
-      ++kept[i];
+      ++digits[i];
     }
   }
-  while (kept.size() > 1 && kept.back() == '0')
-    kept.pop_back();
+  while (kept > 1 && digits[kept - 1] == '0')
+    --kept;
+  const std::string_view shown(digits, kept);
 
   std::string text = value < 0 ? "-" : "";
   if (exponent >= -4 && exponent <= 8) {
     if (exponent < 0) {
       text += '.';
       text.append(static_cast<std::size_t>(-exponent - 1), '0');
-      text += kept;
+      text += shown;
     } else {
       const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-      if (kept.size() <= whole) {
-        text += kept;
-        text.append(whole - kept.size(), '0');
+      if (kept <= whole) {
+        text += shown;
+        text.append(whole - kept, '0');
       } else {
-        text += kept.substr(0, whole);
+        text += shown.substr(0, whole);
         text += '.';
-        text += kept.substr(whole);
+        text += shown.substr(whole);
       }
     }
     return text;
   }
-  text += kept[0];
-  if (kept.size() > 1) {
+  text += shown[0];
+  if (kept > 1) {
     text += '.';
-    text += kept.substr(1);
+    text += shown.substr(1);
   }
   text += 'E';
   text += exponent < 0 ? '-' : '+';

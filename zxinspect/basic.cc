@@ -1,5 +1,6 @@
 #include "zxinspect/basic.h"
 
+#include <array>
 #include <string>
 
 #include "zx80/program.h"
@@ -50,10 +51,11 @@ std::string LineName(unsigned number, long address) {
 // a character or a keyword: a line of BASIC, not machine code kept in a
 // line (whose bytes 126 are no number marks).
 bool IsBasicText(std::span<const std::uint8_t> body) {
+  const std::array<bool, 256>& has_text = CodesWithText(Machine::kZx81);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] == ZX81_NUMBER_MARK)
       i += ZX81_NUMBER_LENGTH;
-    else if (!HasText(Machine::kZx81, body[i]))
+    else if (!has_text[body[i]])
       return false;
   }
   return true;
@@ -88,8 +90,9 @@ void FindHiddenNumbers(const BasicLine& line, BasicArea& area, Problems& problem
 // Notes the REM line as machine code when a code of its body has no text.
 void FindMachineCode(Machine machine, const BasicLine& line, long body_address, BasicArea& area) {
   const std::span<const std::uint8_t> rest = line.body.subspan(1);
+  const std::array<bool, 256>& has_text = CodesWithText(machine);
   for (const std::uint8_t code : rest) {
-    if (!HasText(machine, code)) {
+    if (!has_text[code]) {
       area.machine_code.push_back({line.number, body_address + 1, rest});
       return;
     }

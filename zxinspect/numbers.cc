@@ -58,7 +58,9 @@ bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std
   const std::optional<Zx81Number> read = ParseZx81Number(*characters);
   if (!read)
     return true;
-  return FormatZx81Number(*read) != FormatZx81Number(FiveBytes(hidden));
+  const Zx81Number stored = FiveBytes(hidden);
+  // The same bytes print the same; only other bytes need both texts.
+  return *read != stored && FormatZx81Number(*read) != FormatZx81Number(stored);
 }
 
 }  // namespace zxinspect

@@ -23,34 +23,44 @@ std::string_view CharacterText(Machine machine, std::uint8_t code) {
   return machine == Machine::kZx81 ? Zx81CharacterUtf8(code) : Zx80CharacterUtf8(code);
 }
 
-// What one code shows: its text and whether it is shown in inverse video.
-// The text lies in a block of a fixed size, so that it is copied in one
-// move whatever its length.
-struct CodeEntry {
-  char bytes[16] = {};
+// The most bytes of one code's text: a keyword of up to 10 characters, a
+// character of up to 4 UTF-8 bytes.
+constexpr std::size_t kMostText = 10;
+// The most bytes one code can add: an inverse sequence and its text.
+constexpr std::size_t kMostPerCode = 4 + kMostText;
+
+// What one code shows: its text and whether it is shown in inverse video,
+// in 16 bytes, so that the text is copied in one move whatever its length.
+struct alignas(16) CodeEntry {
+  char bytes[14] = {};
   std::uint8_t size = 0;
   bool inverse = false;
-  bool has_text = false;
 
   std::string_view text() const { return std::string_view(bytes, size); }
 };
+static_assert(sizeof(CodeEntry) == 16 && kMostText <= sizeof CodeEntry{}.bytes);
 
-using CodeTable = std::array<CodeEntry, 256>;
+struct CodeTable {
+  std::array<CodeEntry, 256> entries;
+  // True for a code with a text of its own (a character or a keyword).
+  std::array<bool, 256> has_text;
+};
 
 // `dump`: every code that is no character shows as ".".
 CodeTable BuildTable(Machine machine, bool dump) {
   CodeTable table;
   for (int i = 0; i < 256; ++i) {
     const std::uint8_t code = static_cast<std::uint8_t>(i);
-    CodeEntry& entry = table[static_cast<std::size_t>(i)];
+    CodeEntry& entry = table.entries[code];
     const std::string_view text =
         IsCharacterCode(code) ? CharacterText(machine, code) : KeywordText(machine, code);
-    entry.has_text = !text.empty();
+    table.has_text[code] = !text.empty();
     std::string_view shown = text.empty() ? kNoText : text;
     if (dump && !IsCharacterCode(code))
       shown = ".";
-    std::memcpy(entry.bytes, shown.data(), std::min(shown.size(), sizeof entry.bytes));
-    entry.size = static_cast<std::uint8_t>(std::min(shown.size(), sizeof entry.bytes));
+    shown = shown.substr(0, kMostText);
+    std::memcpy(entry.bytes, shown.data(), shown.size());
+    entry.size = static_cast<std::uint8_t>(shown.size());
     // The ZX81's inverse graphics have characters of their own.
     entry.inverse = IsCharacterCode(code) && (code & 0x80) != 0 &&
                     !(machine == Machine::kZx81 && IsZx81Graphic(code));
@@ -58,64 +68,72 @@ CodeTable BuildTable(Machine machine, bool dump) {
   return table;
 }
 
-// Built once, on the first use.
+// Each built once, on its first use.
 const CodeTable& Table(Machine machine, bool dump = false) {
-  static const CodeTable zx81 = BuildTable(Machine::kZx81, false);
+  if (machine == Machine::kZx81) {
+    if (dump) {
+      static const CodeTable zx81_dump = BuildTable(Machine::kZx81, true);
+      return zx81_dump;
+    }
+    static const CodeTable zx81 = BuildTable(Machine::kZx81, false);
+    return zx81;
+  }
+  if (dump) {
+    static const CodeTable zx80_dump = BuildTable(Machine::kZx80, true);
+    return zx80_dump;
+  }
   static const CodeTable zx80 = BuildTable(Machine::kZx80, false);
-  static const CodeTable zx81_dump = BuildTable(Machine::kZx81, true);
-  static const CodeTable zx80_dump = BuildTable(Machine::kZx80, true);
-  if (machine == Machine::kZx81)
-    return dump ? zx81_dump : zx81;
-  return dump ? zx80_dump : zx80;
+  return zx80;
 }
 
 }  // namespace
 
+const std::array<bool, 256>& CodesWithText(Machine machine) {
+  return Table(machine).has_text;
+}
+
 bool HasText(Machine machine, std::uint8_t code) {
-  return Table(machine)[code].has_text;
+  return CodesWithText(machine)[code];
 }
 
 std::string_view CodeText(Machine machine, std::uint8_t code) {
-  return Table(machine)[code].text();
+  return Table(machine).entries[code].text();
 }
 
 namespace {
 
-// The most bytes one code can add: an inverse sequence and its text (a
-// keyword of up to 10 characters, a character of up to 4 UTF-8 bytes).
-constexpr std::size_t kMostPerCode = 4 + 10;
-
 // Appends the texts of `codes` from `table`, inverse runs between
-// kInverseOn and kInverseOff. Writes each text in one move of its block:
-// this is the hot path of a report.
+// kInverseOn and kInverseOff. Writes each entry in one move: this is the
+// hot path of a report.
 void AppendTexts(const CodeTable& table, std::span<const std::uint8_t> codes, std::string& out) {
-  // The text is made in a small block that is appended whenever it could
-  // fill up, with room for the last entry's whole move.
-  constexpr std::size_t kChunk = 1024;
-  char block[kChunk * kMostPerCode + 2 * sizeof(CodeEntry)];
-  char* at = block;
+  // The text is made in a small block, appended after each chunk of codes;
+  // the block has room for the last entry's whole move.
+  constexpr std::size_t kChunk = 512;
+  char block[kChunk * kMostPerCode + sizeof(CodeEntry) + 4];
+  const CodeEntry* entries = table.entries.data();
+  const std::uint8_t* code = codes.data();
+  const std::uint8_t* const end = code + codes.size();
   bool inverse = false;
-  std::size_t in_block = 0;
-  for (const std::uint8_t code : codes) {
-    const CodeEntry& entry = table[code];
-    if (entry.inverse != inverse) {
-      std::memcpy(at, entry.inverse ? kInverseOn.data() : kInverseOff.data(), 4);
+  do {
+    const std::uint8_t* const chunk_end =
+        code + std::min<std::size_t>(kChunk, static_cast<std::size_t>(end - code));
+    char* at = block;
+    for (; code < chunk_end; ++code) {
+      const CodeEntry& entry = entries[*code];
+      if (entry.inverse != inverse) [[unlikely]] {
+        std::memcpy(at, entry.inverse ? kInverseOn.data() : kInverseOff.data(), 4);
+        at += 4;
+        inverse = entry.inverse;
+      }
+      std::memcpy(at, &entry, sizeof entry);
+      at += entry.size;
+    }
+    if (code == end && inverse) {
+      std::memcpy(at, kInverseOff.data(), 4);
       at += 4;
-      inverse = entry.inverse;
     }
-    std::memcpy(at, entry.bytes, sizeof entry.bytes);
-    at += entry.size;
-    if (++in_block == kChunk) {
-      out.append(block, static_cast<std::size_t>(at - block));
-      at = block;
-      in_block = 0;
-    }
-  }
-  if (inverse) {
-    std::memcpy(at, kInverseOff.data(), 4);
-    at += 4;
-  }
-  out.append(block, static_cast<std::size_t>(at - block));
+    out.append(block, static_cast<std::size_t>(at - block));
+  } while (code < end);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef ZXINSPECT_TEXT_H_
 #define ZXINSPECT_TEXT_H_
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ constexpr bool IsCharacterCode(std::uint8_t code) {
 
 // True when `code` shows as a character or a keyword on `machine`.
 bool HasText(Machine machine, std::uint8_t code);
+// HasText for every code, indexed by the code: for loops over many codes.
+const std::array<bool, 256>& CodesWithText(Machine machine);
 
 // The text of one code without the inverse video: a character's Unicode
 // text, a keyword's spelling, or "?".

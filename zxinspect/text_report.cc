@@ -37,16 +37,16 @@ void AppendNumber(long long value, std::string& out) {
 
 // Appends `value` right-aligned in `width` columns (wider values in full).
 void AppendRight(unsigned long value, int width, std::string& out) {
-  char digits[24];
-  int count = 0;
+  char text[24];
+  char* const end = text + sizeof text;
+  char* digits = end;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    *--digits = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  if (count < width)
-    out.append(static_cast<std::size_t>(width - count), ' ');
-  while (count > 0)
-    out += digits[--count];
+  while (end - digits < width && digits > text)
+    *--digits = ' ';
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void AppendHex(std::uint8_t byte, std::string& out) {
@@ -186,13 +186,14 @@ void AppendDump(Machine machine, long address, std::span<const std::uint8_t> byt
   for (std::size_t row = 0; row < bytes.size(); row += kDumpWidth) {
     out += "    ";
     AppendRight(static_cast<unsigned long>(address) + row, 5, out);
-    out += ' ';
     const std::size_t count = std::min(kDumpWidth, bytes.size() - row);
-    char hex[3 * kDumpWidth + 2];
+    // A blank, then " XX" for each byte, padded to a whole row, and two
+    // blanks.
+    char hex[1 + 3 * kDumpWidth + 2];
     std::memset(hex, ' ', sizeof hex);
     for (std::size_t i = 0; i < count; ++i) {
-      hex[3 * i + 1] = kHex[bytes[row + i] >> 4];
-      hex[3 * i + 2] = kHex[bytes[row + i] & 15];
+      hex[3 * i + 2] = kHex[bytes[row + i] >> 4];
+      hex[3 * i + 3] = kHex[bytes[row + i] & 15];
     }
     out.append(hex, sizeof hex);
     AppendCharactersText(machine, bytes.subspan(row, count), out);
@@ -225,23 +226,27 @@ void AppendQuoted(const Report& report, std::span<const std::uint8_t> text, std:
   out += '"';
 }
 
-// The subscripts of element `index` of an array with `dimensions`, the
-// last `drop` of them left out: "2,3".
-std::string Subscripts(const std::vector<unsigned>& dimensions, std::size_t index,
-                       std::size_t drop) {
-  std::vector<unsigned> subscripts(dimensions.size());
-  for (std::size_t d = dimensions.size(); d-- > 0;) {
+// Appends the subscripts of element `index` of an array with
+// `dimensions`, the last `drop` of them left out ("2,3"); false when that
+// leaves none.
+bool AppendSubscripts(const std::vector<unsigned>& dimensions, std::size_t index,
+                      std::size_t drop, std::string& out) {
+  if (dimensions.size() <= drop)
+    return false;
+  // At most 255 dimensions (one byte counts them).
+  unsigned subscripts[256];
+  const std::size_t count = std::min<std::size_t>(dimensions.size(), 256);
+  for (std::size_t d = count; d-- > 0;) {
     const unsigned size = dimensions[d] == 0 ? 1 : dimensions[d];
     subscripts[d] = static_cast<unsigned>(index % size);
     index /= size;
   }
-  std::string text;
-  for (std::size_t d = 0; d + drop < dimensions.size(); ++d) {
-    if (!text.empty())
-      text += ',';
-    text += std::to_string(subscripts[d] + 1);
+  for (std::size_t d = 0; d + drop < count; ++d) {
+    if (d > 0)
+      out += ',';
+    AppendRight(subscripts[d] + 1, 0, out);
   }
-  return text;
+  return true;
 }
 
 std::string Dimensions(const std::vector<unsigned>& dimensions) {
@@ -272,13 +277,14 @@ void AppendNumberArray(const Report& report, const Variable& variable, std::stri
     out += "    ";
     AppendVariableName(report, variable, out);
     out += '(';
-    const std::string outer = Subscripts(variable.dimensions, i, 1);
-    if (!outer.empty())
-      out += outer + ',';
+    if (AppendSubscripts(variable.dimensions, i, 1, out))
+      out += ',';
     const std::size_t first = i % last + (zx80 ? 0 : 1);
-    out += std::to_string(first);
-    if (n > 1)
-      out += ".." + std::to_string(first + n - 1);
+    AppendRight(first, 0, out);
+    if (n > 1) {
+      out += "..";
+      AppendRight(first + n - 1, 0, out);
+    }
     out += ") =";
     for (std::size_t k = 0; k < n; ++k) {
       out += ' ';
@@ -297,9 +303,11 @@ void AppendCharacterArray(const Report& report, const Variable& variable, std::s
   for (std::size_t i = 0; i < variable.text.size(); i += last) {
     out += "    ";
     AppendVariableName(report, variable, out);
-    const std::string outer = Subscripts(variable.dimensions, i, 1);
-    if (!outer.empty())
-      out += '(' + outer + ')';
+    if (variable.dimensions.size() > 1) {
+      out += '(';
+      AppendSubscripts(variable.dimensions, i, 1, out);
+      out += ')';
+    }
     out += " = ";
     AppendQuoted(report, variable.text.subspan(i, std::min(last, variable.text.size() - i)), out);
     out += '\n';
