@@ -229,8 +229,8 @@ void AppendQuoted(const Report& report, std::span<const std::uint8_t> text, std:
 // Appends the subscripts of element `index` of an array with
 // `dimensions`, the last `drop` of them left out ("2,3"); false when that
 // leaves none.
-bool AppendSubscripts(const std::vector<unsigned>& dimensions, std::size_t index,
-                      std::size_t drop, std::string& out) {
+bool AppendSubscripts(const std::vector<unsigned>& dimensions, std::size_t index, std::size_t drop,
+                      std::string& out) {
   if (dimensions.size() <= drop)
     return false;
   // At most 255 dimensions (one byte counts them).
