@@ -1,9 +1,12 @@
 // Any bytes as a program file through zxinspect's decoders and writers: the
 // first byte picks the format (.P, .81, .p81, .o, .80), the rest is the
 // file. The same Inspect, text and JSON writers and screen drawing that the
-// program runs on a file it has read.
+// program runs on a file it has read, and the same report from only the
+// first bytes the program reads of it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const zxinspect::FileFormat format = kFormats[data[0] % 5];
   std::vector<std::uint8_t> bytes(data + 1, data + size);
+  const std::size_t file_size = bytes.size();
+  // The program reads only the bytes BytesNeeded names: the same report.
+  std::vector<std::uint8_t> head = bytes;
+  if (const std::optional<std::size_t> needed = zxinspect::BytesNeeded(format, head))
+    head.resize(std::min(head.size(), *needed));
   const zxinspect::Report report = zxinspect::Inspect("fuzz", format, std::move(bytes));
 
   std::string text;
   zxinspect::AppendTextReport(report, text);
+  std::string from_head;
+  zxinspect::AppendTextReport(zxinspect::Inspect("fuzz", format, std::move(head), file_size),
+                              from_head);
+  FUZZ_CHECK(from_head == text);
   FUZZ_CHECK(zxfuzz::StartsWith(text, "fuzz: ZX8"));
   FUZZ_CHECK(text.find("\nProblems: ") != std::string::npos);
   FUZZ_CHECK(text.back() == '\n');

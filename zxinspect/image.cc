@@ -1,5 +1,6 @@
 #include "zxinspect/image.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -91,33 +92,67 @@ std::span<const std::uint8_t> Memory::Span(long address, long count) const {
                         static_cast<std::size_t>(to - from));
 }
 
-ImageParts SplitImage(std::span<const std::uint8_t> file, FileFormat format) {
+namespace {
+
+long BaseOf(FileFormat format) {
+  return MachineOf(format) == Machine::kZx81 ? ZX81_FILE_BASE : ZX80_FILE_BASE;
+}
+
+// The length of the name in front of a .p81 image held in `file`, its
+// ending byte (bit 7 set) included; nothing when no byte of `file` ends it.
+std::optional<std::size_t> P81NameLength(std::span<const std::uint8_t> file) {
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if ((file[i] & 0x80) != 0)
+      return i + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ImageParts SplitImage(std::span<const std::uint8_t> file, FileFormat format,
+                      std::size_t file_size) {
   ImageParts parts;
   if (format == FileFormat::kZx81P81) {
-    std::size_t i = 0;
-    while (i < file.size() && (file[i] & 0x80) == 0)
-      ++i;
-    parts.name_terminated = i < file.size();
-    const std::size_t name_length = parts.name_terminated ? i + 1 : i;
+    const std::optional<std::size_t> length = P81NameLength(file);
+    parts.name_terminated = length.has_value();
+    const std::size_t name_length = length.value_or(file.size());
     parts.name.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(name_length));
     if (parts.name_terminated)
       parts.name.back() &= 0x7F;
     parts.image_offset = name_length;
   }
-  const long base = MachineOf(format) == Machine::kZx81 ? ZX81_FILE_BASE : ZX80_FILE_BASE;
-  parts.memory = Memory(file.subspan(parts.image_offset), base);
+  const long base = BaseOf(format);
+  const std::span<const std::uint8_t> image = file.subspan(parts.image_offset);
+  parts.image_size = std::max(file_size, file.size()) - parts.image_offset;
+  const std::size_t in_memory = static_cast<std::size_t>(kMemoryTop - base);
+  parts.memory =
+      Memory(image.first(std::min(image.size(), in_memory)), base, parts.image_size <= in_memory);
   return parts;
 }
 
-LengthCheck CheckLength(const Memory& memory, std::uint16_t e_line) {
+std::optional<std::size_t> BytesNeeded(FileFormat format, std::span<const std::uint8_t> head) {
+  std::size_t name_length = 0;
+  if (format == FileFormat::kZx81P81) {
+    const std::optional<std::size_t> length = P81NameLength(head);
+    if (!length)
+      return std::nullopt;
+    name_length = *length;
+  }
+  return name_length + static_cast<std::size_t>(kMemoryTop - BaseOf(format));
+}
+
+LengthCheck CheckLength(const ImageParts& parts, std::uint16_t e_line) {
+  const Memory& memory = parts.memory;
   LengthCheck check;
   check.expected = static_cast<long>(e_line) - memory.base();
-  check.actual = static_cast<long>(memory.size());
+  check.actual = static_cast<long>(parts.image_size);
   if (check.actual == check.expected) {
     check.kind = LengthCheck::Kind::kExact;
   } else if (check.actual == check.expected + 1 && check.expected >= 0) {
     check.kind = LengthCheck::Kind::kTrailer;
-    check.trailer = memory.At(memory.end() - 1);
+    // E_LINE lies below kMemoryTop, so the trailer byte is in memory.
+    check.trailer = memory.At(e_line);
   } else if (check.actual > check.expected) {
     check.kind = LengthCheck::Kind::kSurplus;
   } else {

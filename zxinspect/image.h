@@ -47,12 +47,19 @@ std::optional<FileFormat> ChooseFormat(std::string_view name, std::optional<Mach
 // "o", "80".
 std::string_view FormatName(FileFormat format);
 
+// The first address above the machines' 64 KiB of memory. A file's bytes
+// that would lie at or above it are counted, never read.
+inline constexpr long kMemoryTop = 65536;
+
 // A read-only view of machine memory: `bytes` hold the addresses from
 // `base` up. Every accessor checks the bounds; an address outside reads as
 // absent.
 class Memory {
  public:
-  Memory(std::span<const std::uint8_t> bytes, long base) : bytes_(bytes), base_(base) {}
+  // `file_ends`: the bytes end where the file does; else the file goes on
+  // behind them (above kMemoryTop).
+  Memory(std::span<const std::uint8_t> bytes, long base, bool file_ends = true)
+      : bytes_(bytes), base_(base), file_ends_(file_ends) {}
 
   long base() const { return base_; }
   // The first address behind the bytes.
@@ -71,10 +78,16 @@ class Memory {
   }
   // The `count` bytes from `address`, clipped to the bytes present.
   std::span<const std::uint8_t> Span(long address, long count) const;
+  // What lies at end(), as a problem names it: "the end of the file", or
+  // "the top of memory (65535)" when the file goes on behind it.
+  std::string_view EndName() const {
+    return file_ends_ ? "the end of the file" : "the top of memory (65535)";
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
   long base_;
+  bool file_ends_;
 };
 
 // The parts of a file once its format is known.
@@ -86,12 +99,25 @@ struct ImageParts {
   bool name_terminated = true;
   // Where the memory image begins in the file (the name's length).
   std::size_t image_offset = 0;
-  // The memory image.
+  // The length of the memory image in the file.
+  std::size_t image_size = 0;
+  // The memory image up to kMemoryTop.
   Memory memory{{}, 0};
 };
 
-// Splits the bytes of a file of `format`. The result refers to `file`.
-ImageParts SplitImage(std::span<const std::uint8_t> file, FileFormat format);
+// Splits the bytes of a file of `format`. `file` holds the first bytes of a
+// file of `file_size` bytes (file_size >= file.size()): at least those
+// BytesNeeded names, or all. The result refers to `file`.
+ImageParts SplitImage(std::span<const std::uint8_t> file, FileFormat format, std::size_t file_size);
+inline ImageParts SplitImage(std::span<const std::uint8_t> file, FileFormat format) {
+  return SplitImage(file, format, file.size());
+}
+
+// How many of the first bytes of a file of `format` SplitImage reads: the
+// .p81 name and the image up to kMemoryTop. `head` holds the first bytes
+// read so far; std::nullopt while a .p81 name has not ended in them (the
+// name may take the whole file).
+std::optional<std::size_t> BytesNeeded(FileFormat format, std::span<const std::uint8_t> head);
 
 // How the length of the memory image compares with E_LINE, the first
 // address behind the saved image.
@@ -109,7 +135,7 @@ struct LengthCheck {
 };
 
 // Compares the image's length with E_LINE.
-LengthCheck CheckLength(const Memory& memory, std::uint16_t e_line);
+LengthCheck CheckLength(const ImageParts& parts, std::uint16_t e_line);
 
 }  // namespace zxinspect
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,9 +101,61 @@ TEST(SplitImage, PlainImagesStartAtTheirMachinesBase) {
   EXPECT_EQ(SplitImage(file, FileFormat::kZx80_80).image_offset, 0u);
 }
 
+TEST(SplitImage, MemoryEndsAtTheTopOfTheAddressSpace) {
+  const struct {
+    FileFormat format;
+    std::size_t size;  // of the file
+    std::size_t memory;
+    long end;
+    const char* end_name;
+  } cases[] = {
+      {FileFormat::kZx81P, 49143, 49143, 65536, "the end of the file"},
+      {FileFormat::kZx81P, 49144, 49143, 65536, "the top of memory (65535)"},
+      {FileFormat::kZx81P, 300000, 49143, 65536, "the top of memory (65535)"},
+      {FileFormat::kZx80O, 49152, 49152, 65536, "the end of the file"},
+      {FileFormat::kZx80_80, 49153, 49152, 65536, "the top of memory (65535)"},
+      {FileFormat::kZx81P81, 3 + 49143, 49143, 65536, "the end of the file"},
+  };
+  for (const auto& c : cases) {
+    Bytes file(c.size, 0);
+    file[2] = 0x80;  // a .p81 name of 3 bytes
+    const ImageParts parts = SplitImage(file, c.format);
+    EXPECT_EQ(parts.memory.size(), c.memory) << c.size;
+    EXPECT_EQ(parts.memory.end(), c.end) << c.size;
+    EXPECT_EQ(parts.memory.EndName(), c.end_name) << c.size;
+    EXPECT_EQ(parts.image_size, c.size - parts.image_offset) << c.size;
+    // Only the first bytes read, of a file of that size: the same parts.
+    const std::optional<std::size_t> needed = BytesNeeded(c.format, file);
+    ASSERT_TRUE(needed);
+    const std::size_t read = std::min(*needed, file.size());
+    const ImageParts head = SplitImage(std::span(file).first(read), c.format, c.size);
+    EXPECT_EQ(head.memory.size(), c.memory) << c.size;
+    EXPECT_EQ(head.image_size, parts.image_size) << c.size;
+    EXPECT_EQ(head.memory.EndName(), c.end_name) << c.size;
+  }
+}
+
+TEST(BytesNeeded, TheNameAndTheImageUpToTheTopOfMemory) {
+  const struct {
+    FileFormat format;
+    Bytes head;
+    std::optional<std::size_t> needed;
+  } cases[] = {
+      {FileFormat::kZx81P, {}, 49143},
+      {FileFormat::kZx81_81, {1, 2}, 49143},
+      {FileFormat::kZx80O, {}, 49152},
+      {FileFormat::kZx80_80, {}, 49152},
+      {FileFormat::kZx81P81, {43, 55, 52, 44 + 128, 0}, 4 + 49143},
+      {FileFormat::kZx81P81, {43, 55}, std::nullopt},
+      {FileFormat::kZx81P81, {}, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BytesNeeded(c.format, c.head), c.needed) << FormatName(c.format);
+}
+
 TEST(CheckLength, ExactTrailerSurplusMissing) {
   const Bytes ten(10, 0x0B);
-  const Memory memory(ten, 16393);
+  const ImageParts memory = SplitImage(ten, FileFormat::kZx81P);
   const struct {
     unsigned e_line;
     LengthCheck::Kind kind;

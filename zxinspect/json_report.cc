@@ -90,7 +90,7 @@ class Writer {
     Member("file", report_.file);
     Member("machine", report_.machine == Machine::kZx81 ? "ZX81" : "ZX80");
     Member("format", FormatName(report_.format));
-    Member("size", static_cast<long long>(report_.bytes.size()));
+    Member("size", static_cast<long long>(report_.file_size));
     json_.Key("name");
     if (report_.format == FileFormat::kZx81P81)
       json_.String(CodesText(report_.machine, report_.parts.name));
@@ -101,7 +101,7 @@ class Writer {
     json_.BeginObject();
     Member("offset", static_cast<long long>(report_.parts.image_offset));
     Member("base", memory.base());
-    Member("size", static_cast<long long>(memory.size()));
+    Member("size", static_cast<long long>(report_.parts.image_size));
     json_.EndObject();
     json_.Key("length");
     if (!report_.whole_block) {

@@ -1,5 +1,6 @@
 #include "zxinspect/report.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -113,13 +114,15 @@ void InspectZx80(Report& report) {
 
 }  // namespace
 
-Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes) {
+Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes,
+               std::size_t file_size) {
   Report report;
   report.file = std::move(file);
   report.format = format;
   report.machine = MachineOf(format);
   report.bytes = std::move(bytes);
-  report.parts = SplitImage(report.bytes, format);
+  report.file_size = std::max(file_size, report.bytes.size());
+  report.parts = SplitImage(report.bytes, format, report.file_size);
   const Memory& memory = report.parts.memory;
   Problems& problems = report.problems;
   if (format == FileFormat::kZx81P81 && !report.parts.name_terminated)
@@ -137,7 +140,7 @@ Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> by
     return report;  // nothing to walk by
   report.key = ReadKey(report);
   const unsigned e_line = report.key.E_LINE;
-  report.length = CheckLength(memory, static_cast<std::uint16_t>(e_line));
+  report.length = CheckLength(report.parts, static_cast<std::uint16_t>(e_line));
   if (report.length.kind == LengthCheck::Kind::kMissing) {
     problems.push_back("the file ends " +
                        std::to_string(report.length.expected - report.length.actual) +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zxinspect/basic.h"
@@ -41,7 +42,10 @@ struct Report {
   std::string file;  // the name as given
   FileFormat format = FileFormat::kZx81P;
   Machine machine = Machine::kZx81;
-  std::vector<std::uint8_t> bytes;  // the whole file
+  // The first bytes of the file: all of them, or at least those
+  // BytesNeeded names.
+  std::vector<std::uint8_t> bytes;
+  std::size_t file_size = 0;  // the length of the whole file
   ImageParts parts;
   // True when the file holds the whole system-variable block.
   bool whole_block = false;
@@ -59,8 +63,16 @@ struct Report {
 };
 
 // Decodes the bytes of a file of `format`; `file` is its name, for the
-// writers. Never fails: whatever cannot be read is named in `problems`.
-Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes);
+// writers. `bytes` are the file's first bytes, as SplitImage wants them, of
+// `file_size` in all. Never fails: whatever cannot be read is named in
+// `problems`.
+Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes,
+               std::size_t file_size);
+// The same for `bytes` holding the whole file.
+inline Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> bytes) {
+  const std::size_t size = bytes.size();
+  return Inspect(std::move(file), format, std::move(bytes), size);
+}
 
 }  // namespace zxinspect
 

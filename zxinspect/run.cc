@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -91,6 +92,41 @@ class Stream {
  private:
   std::FILE* file_;
 };
+
+// Reads the file open on `fd` into `kept` up to the bytes a report needs
+// (BytesNeeded), and counts all its bytes in `size`, so that a long file
+// takes no more memory than a short one. The reason when it cannot be read
+// or is longer than kMaxFileSize.
+std::optional<std::string> ReadProgram(int fd, FileFormat format, std::vector<std::uint8_t>& kept,
+                                       std::size_t& size) {
+  constexpr std::size_t kStep = 65536;
+  const std::unique_ptr<std::uint8_t[]> buffer =
+      std::make_unique_for_overwrite<std::uint8_t[]>(kStep);
+  std::optional<std::size_t> needed;
+  size = 0;
+  for (;;) {
+    ssize_t got;
+    do {
+      got = read(fd, buffer.get(), kStep);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+      return std::string(std::strerror(errno));
+    if (got == 0)
+      return std::nullopt;
+    size += static_cast<std::size_t>(got);
+    if (size > kMaxFileSize)
+      return std::string("it is larger than 1 MiB, more than a program file can hold");
+    std::size_t keep = static_cast<std::size_t>(got);
+    if (needed)
+      keep = std::min(keep, *needed > kept.size() ? *needed - kept.size() : 0);
+    kept.insert(kept.end(), buffer.get(), buffer.get() + keep);
+    if (!needed) {
+      needed = BytesNeeded(format, kept);
+      if (needed && kept.size() > *needed)
+        kept.resize(*needed);
+    }
+  }
+}
 
 class Run {
  public:
@@ -249,31 +285,13 @@ class Run {
     // The input's identity stays claimed, so that the PNG cannot replace it.
     std::optional<platform::FileClaim> claim =
         platform::ClaimDescriptor(fd.get(), platform::ClaimAccess::kRead);
-    // A regular file is read in one go into a buffer of its size (and one
-    // byte more, to see the end); anything else in steps.
     std::vector<std::uint8_t> bytes;
     std::size_t size = 0;
-    std::size_t step = 65536;
-    if (S_ISREG(info.st_mode) && info.st_size >= 0)
-      step = static_cast<std::size_t>(std::min<off_t>(info.st_size, kMaxFileSize)) + 1;
-    for (;;) {
-      if (size == bytes.size())
-        bytes.resize(size + step);
-      const ssize_t got = read(fd.get(), bytes.data() + size, bytes.size() - size);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0)
-        return NotRead(file, std::strerror(errno), options);
-      if (got == 0)
-        break;
-      size += static_cast<std::size_t>(got);
-      if (size > kMaxFileSize)
-        return NotRead(file, "it is larger than 1 MiB, more than a program file can hold", options);
-      step = 65536;
-    }
-    bytes.resize(size);
+    if (const std::optional<std::string> failure = ReadProgram(fd.get(), *format, bytes, size))
+      return NotRead(file, *failure, options);
 
-    const Report report = zxinspect::Inspect(out_terminal_.Name(file), *format, std::move(bytes));
+    const Report report =
+        zxinspect::Inspect(out_terminal_.Name(file), *format, std::move(bytes), size);
     if (options.json) {
       std::string text;
       AppendJsonReport(report, text);

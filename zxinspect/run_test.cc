@@ -236,6 +236,41 @@ TEST_F(ZxinspectRun, DamageIsReportedNotFatal) {
   EXPECT_NE(run.out.find("D_FILE (40000) lies behind the end of the file"), std::string::npos);
 }
 
+TEST_F(ZxinspectRun, LongFilesUpTo1MiB) {
+  // frog.p followed by zeros: the same report with the bytes behind E_LINE
+  // counted; a byte more than 1 MiB is refused.
+  const zxtest::Run short_run = RunProgram("zxinspect", {frog_});
+  ASSERT_EQ(short_run.code, 0);
+  zxtest::Bytes image = zxtest::Zx81ProgramImage({{10, "{PRINT}\"FROG\""}});
+  ASSERT_EQ(image.size(), 154u);
+  image.resize(1 << 20);
+  const std::string full = dir_.Write("full.p", image);
+  image.push_back(0);
+  const std::string over = dir_.Write("over.p", image);
+
+  const zxtest::Run run = RunProgram("zxinspect", {full});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string head =
+      full +
+      ": ZX81 program (.P), 1048576 bytes\n"
+      "  image: 1048576 bytes from 16393; E_LINE 16547 makes 154 bytes: 1048422 bytes surplus\n";
+  EXPECT_EQ(run.out.substr(0, head.size()), head);
+  // Everything behind the summary as for the file alone.
+  EXPECT_EQ(run.out.substr(run.out.find("\nSystem variables")),
+            short_run.out.substr(short_run.out.find("\nSystem variables")));
+  const zxtest::Run json = RunProgram("zxinspect", {"--json", full});
+  EXPECT_NE(json.out.find("\"size\":1048576,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"image\":{\"offset\":0,\"base\":16393,\"size\":1048576}"),
+            std::string::npos)
+      << json.out;
+
+  const zxtest::Run refused = RunProgram("zxinspect", {over});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "zxinspect: cannot read " + over +
+                             ": it is larger than 1 MiB, more than a program file can hold\n");
+  EXPECT_EQ(refused.out, "");
+}
+
 TEST(ZxinspectCorpus, EveryRealProgramIsInspected) {
   if (!zxtest::HaveCorpus())
     GTEST_SKIP() << "no corpus beside the project";

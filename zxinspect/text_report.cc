@@ -71,7 +71,7 @@ void AppendSummary(const Report& report, std::string& out) {
   out += " program (.";
   out += FormatName(report.format);
   out += "), ";
-  out += Count(report.bytes.size(), "byte", "bytes");
+  out += Count(report.file_size, "byte", "bytes");
   out += '\n';
   if (report.format == FileFormat::kZx81P81) {
     out += "  name: ";
@@ -79,7 +79,7 @@ void AppendSummary(const Report& report, std::string& out) {
     out += " (" + Count(report.parts.name.size(), "byte", "bytes") + ")\n";
   }
   const Memory& memory = report.parts.memory;
-  out += "  image: " + Count(memory.size(), "byte", "bytes") + " from " +
+  out += "  image: " + Count(report.parts.image_size, "byte", "bytes") + " from " +
          std::to_string(memory.base());
   if (!report.whole_block) {
     out += ", too short for the system variables\n";
@@ -359,8 +359,10 @@ void AppendVariables(const Report& report, Sink& sink) {
   const VariablesArea& area = *report.variables;
   out += "\nVariables: " + std::to_string(area.variables.size()) + ", " +
          std::to_string(area.address) + " to ";
-  out +=
-      area.end_marker >= 0 ? std::to_string(area.end_marker) : std::string("the end of the file");
+  if (area.end_marker >= 0)
+    out += std::to_string(area.end_marker);
+  else
+    out += report.parts.memory.EndName();
   out += '\n';
   for (const Variable& variable : area.variables) {
     AppendVariable(report, variable, out);
@@ -419,7 +421,7 @@ void Write(const Report& report, Sink& sink) {
 
 void AppendTextReport(const Report& report, std::string& out) {
   // About what a report of a file takes, so the text grows in few steps.
-  out.reserve(out.size() + 8 * report.bytes.size() + 8192);
+  out.reserve(out.size() + 8 * report.parts.memory.size() + 8192);
   Sink sink{out};
   Write(report, sink);
 }

@@ -44,15 +44,16 @@ class Walk {
         return std::move(area_);
     }
     problems_.push_back("the variables area from " + std::to_string(area_.address) +
-                        " has no end marker (0x80) before the end of the file");
+                        " has no end marker (0x80) before " + std::string(memory_.EndName()));
     return std::move(area_);
   }
 
  private:
-  // Reports the variable at at_ cut short by the end of the file.
+  // Reports the variable at at_ cut short by the end of the file (or of
+  // memory).
   bool CutShort(VariableKind kind) {
     problems_.push_back("the " + std::string(VariableKindWords(kind)) + " at " +
-                        std::to_string(at_) + " runs past the end of the file");
+                        std::to_string(at_) + " runs past " + std::string(memory_.EndName()));
     return false;
   }
 

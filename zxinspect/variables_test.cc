@@ -216,6 +216,23 @@ TEST(ReadVariables, Damage) {
   }
 }
 
+TEST(ReadVariables, InAFileLongerThanMemoryTheWalkEndsAtTheTopOfMemory) {
+  const struct {
+    Bytes bytes;
+    const char* problem;
+  } cases[] = {
+      {{0x58, 0x05, 0x00, 45}, "the string at 17000 runs past the top of memory (65535)"},
+      {{},
+       "the variables area from 17000 has no end marker (0x80) before the top of memory (65535)"},
+  };
+  for (const auto& c : cases) {
+    const Memory memory(c.bytes, kVars, /*file_ends=*/false);
+    Problems problems;
+    ReadVariables(Machine::kZx81, memory, kVars, problems);
+    EXPECT_EQ(problems, Problems{c.problem});
+  }
+}
+
 TEST(ReadVariables, ArrayWithAWrongLengthIsSteppedOverByItsLength) {
   // N(1) with a length one too large: the walk goes on behind the length.
   const Walked w = Read(Machine::kZx81, {0x93, 0x09, 0x00, 0x01, 0x01, 0x00, 0x81, 0, 0, 0, 0, 0xFF,
