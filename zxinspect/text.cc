@@ -28,6 +28,7 @@ std::string_view CharacterText(Machine machine, std::uint8_t code) {
 constexpr std::size_t kMostText = 10;
 // The most bytes one code can add: an inverse sequence and its text.
 constexpr std::size_t kMostPerCode = 4 + kMostText;
+static_assert(kCodeRoom >= kMostPerCode + 4);  // and the closing sequence of a run
 
 // What one code shows: its text and whether it is shown in inverse video,
 // in 16 bytes, so that the text is copied in one move whatever its length.
@@ -102,73 +103,95 @@ std::string_view CodeText(Machine machine, std::uint8_t code) {
 
 namespace {
 
-// Appends the texts of `codes` from `table`, inverse runs between
-// kInverseOn and kInverseOff. Writes each entry in one move: this is the
-// hot path of a report.
-void AppendTexts(const CodeTable& table, std::span<const std::uint8_t> codes, std::string& out) {
-  // The text is made in a small block, appended after each chunk of codes;
-  // the block has room for the last entry's whole move.
-  constexpr std::size_t kChunk = 512;
-  char block[kChunk * kMostPerCode + sizeof(CodeEntry) + 4];
-  const CodeEntry* entries = table.entries.data();
-  const std::uint8_t* code = codes.data();
-  const std::uint8_t* const end = code + codes.size();
+// Writes the texts of `codes` from `table` at `at`, inverse runs between
+// kInverseOn and kInverseOff; the end. Writes each entry in one move: this
+// is the hot path of a report.
+char* PutTexts(const CodeTable& table, std::span<const std::uint8_t> codes, char* at) {
+  const CodeEntry* const entries = table.entries.data();
   bool inverse = false;
-  do {
-    const std::uint8_t* const chunk_end =
-        code + std::min<std::size_t>(kChunk, static_cast<std::size_t>(end - code));
-    char* at = block;
-    for (; code < chunk_end; ++code) {
-      const CodeEntry& entry = entries[*code];
-      if (entry.inverse != inverse) [[unlikely]] {
-        std::memcpy(at, entry.inverse ? kInverseOn.data() : kInverseOff.data(), 4);
-        at += 4;
-        inverse = entry.inverse;
-      }
-      std::memcpy(at, &entry, sizeof entry);
-      at += entry.size;
-    }
-    if (code == end && inverse) {
-      std::memcpy(at, kInverseOff.data(), 4);
+  for (const std::uint8_t code : codes) {
+    const CodeEntry& entry = entries[code];
+    if (entry.inverse != inverse) [[unlikely]] {
+      std::memcpy(at, entry.inverse ? kInverseOn.data() : kInverseOff.data(), 4);
       at += 4;
+      inverse = entry.inverse;
     }
-    out.append(block, static_cast<std::size_t>(at - block));
-  } while (code < end);
+    std::memcpy(at, &entry, sizeof entry);
+    at += entry.size;
+  }
+  if (inverse) {
+    std::memcpy(at, kInverseOff.data(), 4);
+    at += 4;
+  }
+  return at;
+}
+
+// Appends what `put` writes, at most `room` bytes, to `out`.
+template <typename Put>
+void AppendPut(std::string& out, std::size_t room, Put put) {
+  const std::size_t size = out.size();
+  out.resize(size + room);
+  out.resize(static_cast<std::size_t>(put(out.data() + size) - out.data()));
 }
 
 }  // namespace
 
-void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
-  AppendTexts(Table(machine), codes, out);
+char* PutCodesText(Machine machine, std::span<const std::uint8_t> codes, char* at) {
+  return PutTexts(Table(machine), codes, at);
 }
 
-void AppendCharactersText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
-  AppendTexts(Table(machine, true), codes, out);
+char* PutCharactersText(Machine machine, std::span<const std::uint8_t> codes, char* at) {
+  return PutTexts(Table(machine, true), codes, at);
 }
 
-void AppendLineText(Machine machine, std::span<const std::uint8_t> body, std::string& out) {
+char* PutLineText(Machine machine, std::span<const std::uint8_t> body, char* at) {
   const bool zx81 = machine == Machine::kZx81;
-  if (zx81 && !body.empty() && body[0] == ZX81_REM) {
-    AppendCodesText(machine, body, out);
-    return;
-  }
+  const CodeTable& table = Table(machine);
+  if (zx81 && !body.empty() && body[0] == ZX81_REM)
+    return PutTexts(table, body, at);
   const std::uint8_t mark = zx81 ? ZX81_NUMBER_MARK : ZX80_SKIP_MARK;
   const std::size_t skip = zx81 ? ZX81_NUMBER_LENGTH : ZX80_SKIP_LENGTH;
   std::size_t from = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] != mark)
       continue;
-    AppendCodesText(machine, body.subspan(from, i - from), out);
+    at = PutTexts(table, body.subspan(from, i - from), at);
     i += skip;
     from = i + 1 < body.size() ? i + 1 : body.size();
   }
   if (from < body.size())
-    AppendCodesText(machine, body.subspan(from), out);
+    at = PutTexts(table, body.subspan(from), at);
+  return at;
+}
+
+char* PutNameText(Machine machine, std::span<const std::uint8_t> name, char* at) {
+  const CodeTable& table = Table(machine);
+  for (const std::uint8_t code : name) {
+    const CodeEntry& entry = table.entries[code];
+    std::memcpy(at, &entry, sizeof entry);
+    at += entry.size;
+  }
+  return at;
+}
+
+void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
+  AppendPut(out, CodesTextRoom(codes.size()),
+            [&](char* at) { return PutCodesText(machine, codes, at); });
+}
+
+void AppendCharactersText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
+  AppendPut(out, CodesTextRoom(codes.size()),
+            [&](char* at) { return PutCharactersText(machine, codes, at); });
+}
+
+void AppendLineText(Machine machine, std::span<const std::uint8_t> body, std::string& out) {
+  AppendPut(out, CodesTextRoom(body.size()),
+            [&](char* at) { return PutLineText(machine, body, at); });
 }
 
 void AppendNameText(Machine machine, std::span<const std::uint8_t> name, std::string& out) {
-  for (const std::uint8_t code : name)
-    out += CodeText(machine, code);
+  AppendPut(out, CodesTextRoom(name.size()),
+            [&](char* at) { return PutNameText(machine, name, at); });
 }
 
 }  // namespace zxinspect

@@ -6,6 +6,7 @@
 #define ZXINSPECT_TEXT_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,6 +34,14 @@ const std::array<bool, 256>& CodesWithText(Machine machine);
 // text, a keyword's spelling, or "?".
 std::string_view CodeText(Machine machine, std::uint8_t code);
 
+// Bytes that room for the text of one code takes, and the room for the
+// text of `count` codes: each code's text with an inverse sequence before
+// and after it, and 16 bytes more, the width of one move.
+inline constexpr std::size_t kCodeRoom = 18;
+constexpr std::size_t CodesTextRoom(std::size_t count) {
+  return count * kCodeRoom + 16;
+}
+
 // Appends the text of `codes`, inverse runs between kInverseOn and
 // kInverseOff.
 void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
@@ -49,6 +58,14 @@ void AppendLineText(Machine machine, std::span<const std::uint8_t> body, std::st
 
 // Appends the name of a variable from its codes (letters and digits).
 void AppendNameText(Machine machine, std::span<const std::uint8_t> name, std::string& out);
+
+// The same texts written at `at`, where CodesTextRoom(codes) bytes are
+// free (the bytes behind the text may be overwritten); each returns the end
+// of the text.
+char* PutCodesText(Machine machine, std::span<const std::uint8_t> codes, char* at);
+char* PutCharactersText(Machine machine, std::span<const std::uint8_t> codes, char* at);
+char* PutLineText(Machine machine, std::span<const std::uint8_t> body, char* at);
+char* PutNameText(Machine machine, std::span<const std::uint8_t> name, char* at);
 
 }  // namespace zxinspect
 

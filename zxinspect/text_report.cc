@@ -1,7 +1,10 @@
 #include "zxinspect/text_report.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "zxinspect/numbers.h"
@@ -17,220 +20,296 @@ constexpr std::size_t kArrayRow = 10;
 // How much text is held before it is written, when it is written as it grows.
 constexpr std::size_t kSpillSize = 32768;
 
-// Where the text goes: `out`, handed to `file` whenever it holds more than
-// kSpillSize bytes (and then emptied), when there is a file.
-struct Sink {
-  std::string& out;
-  std::FILE* file = nullptr;
+// The text as it is made: a buffer that grows, handed to `file` (when
+// there is one) whenever it holds kSpillSize bytes or more at the end of a
+// line, and then emptied. Text is written into Room(n), n bytes at the end
+// that may be overwritten, and kept up to the end given to Keep.
+class Out {
+ public:
+  explicit Out(std::FILE* file) : file_(file) { Grow(kSpillSize + 4096); }
 
-  void Check() {
-    if (file != nullptr && out.size() >= kSpillSize) {
-      std::fwrite(out.data(), 1, out.size(), file);
-      out.clear();
-    }
+  char* Room(std::size_t n) {
+    if (capacity_ - size_ < n) [[unlikely]]
+      Grow(n);
+    return data_.get() + size_;
   }
+  void Keep(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+  void Put(char c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  void Put(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  void Blanks(std::size_t n) {
+    std::memset(Room(n), ' ', n);
+    size_ += n;
+  }
+  // `value` in decimal.
+  void Number(long long value) {
+    char* at = Room(24);
+    Keep(std::to_chars(at, at + 24, value).ptr);
+  }
+  // `value` right-aligned in `width` columns (wider values in full).
+  void Right(unsigned long value, int width) {
+    char text[24];
+    char* const end = text + sizeof text;
+    char* digits = end;
+    do {
+      *--digits = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (end - digits < width && digits > text)
+      *--digits = ' ';
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void Hex(std::uint8_t byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char* at = Room(2);
+    at[0] = kHex[byte >> 4];
+    at[1] = kHex[byte & 15];
+    size_ += 2;
+  }
+  // "N thing" or "N things".
+  void Count(std::size_t n, std::string_view one, std::string_view many) {
+    Number(static_cast<long long>(n));
+    Put(' ');
+    Put(n == 1 ? one : many);
+  }
+  void Codes(Machine machine, std::span<const std::uint8_t> codes) {
+    Keep(PutCodesText(machine, codes, Room(CodesTextRoom(codes.size()))));
+  }
+  void Characters(Machine machine, std::span<const std::uint8_t> codes) {
+    Keep(PutCharactersText(machine, codes, Room(CodesTextRoom(codes.size()))));
+  }
+  void Line(Machine machine, std::span<const std::uint8_t> body) {
+    Keep(PutLineText(machine, body, Room(CodesTextRoom(body.size()))));
+  }
+  void Name(Machine machine, std::span<const std::uint8_t> name) {
+    Keep(PutNameText(machine, name, Room(CodesTextRoom(name.size()))));
+  }
+
+  // Hands the text to the file when it holds kSpillSize bytes or more.
+  void Check() {
+    if (file_ != nullptr && size_ >= kSpillSize)
+      Flush();
+  }
+  void Flush() {
+    std::fwrite(data_.get(), 1, size_, file_);
+    size_ = 0;
+  }
+  std::string_view text() const { return std::string_view(data_.get(), size_); }
+
+ private:
+  void Grow(std::size_t n) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0)
+      std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
-
-void AppendNumber(long long value, std::string& out) {
-  out += std::to_string(value);
-}
-
-// Appends `value` right-aligned in `width` columns (wider values in full).
-void AppendRight(unsigned long value, int width, std::string& out) {
-  char text[24];
-  char* const end = text + sizeof text;
-  char* digits = end;
-  do {
-    *--digits = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (end - digits < width && digits > text)
-    *--digits = ' ';
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
-void AppendHex(std::uint8_t byte, std::string& out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
-}
-
-// "N thing" or "N things".
-std::string Count(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
 
 std::string_view MachineName(Machine machine) {
   return machine == Machine::kZx81 ? "ZX81" : "ZX80";
 }
 
-void AppendSummary(const Report& report, std::string& out) {
-  out += report.file;
-  out += ": ";
-  out += MachineName(report.machine);
-  out += " program (.";
-  out += FormatName(report.format);
-  out += "), ";
-  out += Count(report.file_size, "byte", "bytes");
-  out += '\n';
+void WriteSummary(const Report& report, Out& out) {
+  out.Put(report.file);
+  out.Put(": ");
+  out.Put(MachineName(report.machine));
+  out.Put(" program (.");
+  out.Put(FormatName(report.format));
+  out.Put("), ");
+  out.Count(report.file_size, "byte", "bytes");
+  out.Put('\n');
   if (report.format == FileFormat::kZx81P81) {
-    out += "  name: ";
-    AppendCodesText(report.machine, report.parts.name, out);
-    out += " (" + Count(report.parts.name.size(), "byte", "bytes") + ")\n";
+    out.Put("  name: ");
+    out.Codes(report.machine, report.parts.name);
+    out.Put(" (");
+    out.Count(report.parts.name.size(), "byte", "bytes");
+    out.Put(")\n");
   }
   const Memory& memory = report.parts.memory;
-  out += "  image: " + Count(report.parts.image_size, "byte", "bytes") + " from " +
-         std::to_string(memory.base());
+  out.Put("  image: ");
+  out.Count(report.parts.image_size, "byte", "bytes");
+  out.Put(" from ");
+  out.Number(memory.base());
   if (!report.whole_block) {
-    out += ", too short for the system variables\n";
+    out.Put(", too short for the system variables\n");
     return;
   }
   const LengthCheck& length = report.length;
-  out +=
-      "; E_LINE " + std::to_string(report.key.E_LINE) + " makes " +
-      Count(static_cast<std::size_t>(length.expected < 0 ? 0 : length.expected), "byte", "bytes") +
-      ": ";
+  out.Put("; E_LINE ");
+  out.Number(report.key.E_LINE);
+  out.Put(" makes ");
+  out.Count(static_cast<std::size_t>(length.expected < 0 ? 0 : length.expected), "byte", "bytes");
+  out.Put(": ");
   switch (length.kind) {
     case LengthCheck::Kind::kExact:
-      out += "the length matches, no trailer byte";
+      out.Put("the length matches, no trailer byte");
       break;
     case LengthCheck::Kind::kTrailer:
-      out += "one trailer byte (0x";
-      AppendHex(static_cast<std::uint8_t>(length.trailer), out);
-      out += ")";
+      out.Put("one trailer byte (0x");
+      out.Hex(static_cast<std::uint8_t>(length.trailer));
+      out.Put(")");
       break;
     case LengthCheck::Kind::kSurplus:
-      out += Count(static_cast<std::size_t>(length.actual - length.expected), "byte", "bytes") +
-             " surplus";
+      out.Count(static_cast<std::size_t>(length.actual - length.expected), "byte", "bytes");
+      out.Put(" surplus");
       break;
     case LengthCheck::Kind::kMissing:
-      out += Count(static_cast<std::size_t>(length.expected - length.actual), "byte", "bytes") +
-             " missing";
+      out.Count(static_cast<std::size_t>(length.expected - length.actual), "byte", "bytes");
+      out.Put(" missing");
       break;
   }
-  out += '\n';
+  out.Put('\n');
 }
 
-void AppendSystemVariables(const Report& report, std::string& out) {
-  out += "\nSystem variables\n";
+void WriteSystemVariables(const Report& report, Out& out) {
+  out.Put("\nSystem variables\n");
   for (const SystemVariableValue& value : report.system_variables) {
-    AppendRight(static_cast<unsigned long>(value.variable->address), 7, out);
-    out += "  ";
-    out += value.variable->name;
+    out.Right(static_cast<unsigned long>(value.variable->address), 7);
+    out.Put("  ");
+    out.Put(value.variable->name);
     if (value.variable->name.size() < 11)
-      out.append(11 - value.variable->name.size(), ' ');
+      out.Blanks(11 - value.variable->name.size());
     if (!value.present) {
-      out += "(not in the file)\n";
+      out.Put("(not in the file)\n");
       continue;
     }
     switch (value.variable->shape) {
       case VariableShape::kByte:
       case VariableShape::kWord:
-        AppendNumber(value.value, out);
+        out.Number(value.value);
         break;
       case VariableShape::kPair:
-        AppendNumber(value.value, out);
-        out += ", ";
-        AppendNumber(value.second, out);
+        out.Number(value.value);
+        out.Put(", ");
+        out.Number(value.second);
         break;
       case VariableShape::kBlock:
         for (std::size_t i = 0; i < value.bytes.size(); ++i) {
           if (i > 0)
-            out += ' ';
-          AppendHex(value.bytes[i], out);
+            out.Put(' ');
+          out.Hex(value.bytes[i]);
         }
         break;
     }
-    out += '\n';
+    out.Put('\n');
   }
 }
 
-void AppendBasic(const Report& report, Sink& sink) {
-  std::string& out = sink.out;
+void WriteBasic(const Report& report, Out& out) {
   const BasicArea& basic = report.basic;
-  out += "\nBASIC: " + Count(basic.lines.size(), "line", "lines") + ", " +
-         std::to_string(basic.start) + " to " + std::to_string(basic.end) + "\n";
+  out.Put("\nBASIC: ");
+  out.Count(basic.lines.size(), "line", "lines");
+  out.Put(", ");
+  out.Number(basic.start);
+  out.Put(" to ");
+  out.Number(basic.end);
+  out.Put('\n');
   for (const BasicLine& line : basic.lines) {
-    AppendRight(line.number, 6, out);
-    out += ' ';
-    AppendLineText(report.machine, line.body, out);
-    out += '\n';
-    sink.Check();
+    out.Right(line.number, 6);
+    out.Put(' ');
+    out.Line(report.machine, line.body);
+    out.Put('\n');
+    out.Check();
   }
 }
 
-void AppendHiddenNumbers(const Report& report, std::string& out) {
+void WriteHiddenNumbers(const Report& report, Out& out) {
   if (report.machine != Machine::kZx81)
     return;
   const std::vector<HiddenNumber>& numbers = report.basic.hidden_numbers;
-  out += "\nHidden numbers that differ from their digits: " + std::to_string(numbers.size()) + "\n";
+  out.Put("\nHidden numbers that differ from their digits: ");
+  out.Number(static_cast<long long>(numbers.size()));
+  out.Put('\n');
   for (const HiddenNumber& number : numbers) {
-    out += "  line " + std::to_string(number.line) + " at " + std::to_string(number.address) + ": ";
+    out.Put("  line ");
+    out.Number(number.line);
+    out.Put(" at ");
+    out.Number(number.address);
+    out.Put(": ");
     if (number.text.empty())
-      out += "(no digits)";
+      out.Put("(no digits)");
     else
-      AppendCodesText(report.machine, number.text, out);
-    out += " holds " + NumberText(report.machine, number.hidden) + " (";
+      out.Codes(report.machine, number.text);
+    out.Put(" holds ");
+    out.Put(NumberText(report.machine, number.hidden));
+    out.Put(" (");
     for (std::size_t i = 0; i < number.hidden.size(); ++i) {
       if (i > 0)
-        out += ' ';
-      AppendHex(number.hidden[i], out);
+        out.Put(' ');
+      out.Hex(number.hidden[i]);
     }
-    out += ")\n";
+    out.Put(")\n");
   }
 }
 
-void AppendDump(Machine machine, long address, std::span<const std::uint8_t> bytes, Sink& sink) {
-  std::string& out = sink.out;
+void WriteDump(Machine machine, long address, std::span<const std::uint8_t> bytes, Out& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t row = 0; row < bytes.size(); row += kDumpWidth) {
-    out += "    ";
-    AppendRight(static_cast<unsigned long>(address) + row, 5, out);
+    out.Put("    ");
+    out.Right(static_cast<unsigned long>(address) + row, 5);
     const std::size_t count = std::min(kDumpWidth, bytes.size() - row);
     // A blank, then " XX" for each byte, padded to a whole row, and two
     // blanks.
-    char hex[1 + 3 * kDumpWidth + 2];
-    std::memset(hex, ' ', sizeof hex);
+    constexpr std::size_t kHexWidth = 1 + 3 * kDumpWidth + 2;
+    char* at = out.Room(kHexWidth);
+    std::memset(at, ' ', kHexWidth);
     for (std::size_t i = 0; i < count; ++i) {
-      hex[3 * i + 2] = kHex[bytes[row + i] >> 4];
-      hex[3 * i + 3] = kHex[bytes[row + i] & 15];
+      at[3 * i + 2] = kHex[bytes[row + i] >> 4];
+      at[3 * i + 3] = kHex[bytes[row + i] & 15];
     }
-    out.append(hex, sizeof hex);
-    AppendCharactersText(machine, bytes.subspan(row, count), out);
-    out += '\n';
-    sink.Check();
+    out.Keep(at + kHexWidth);
+    out.Characters(machine, bytes.subspan(row, count));
+    out.Put('\n');
+    out.Check();
   }
 }
 
-void AppendMachineCode(const Report& report, Sink& sink) {
-  std::string& out = sink.out;
+void WriteMachineCode(const Report& report, Out& out) {
   const std::vector<MachineCode>& blocks = report.basic.machine_code;
-  out += "\nMachine code in REM lines: " + std::to_string(blocks.size()) + "\n";
+  out.Put("\nMachine code in REM lines: ");
+  out.Number(static_cast<long long>(blocks.size()));
+  out.Put('\n');
   for (const MachineCode& block : blocks) {
-    out += "  line " + std::to_string(block.line) + ", " +
-           Count(block.bytes.size(), "byte", "bytes") + " from " + std::to_string(block.address) +
-           ":\n";
-    AppendDump(report.machine, block.address, block.bytes, sink);
+    out.Put("  line ");
+    out.Number(block.line);
+    out.Put(", ");
+    out.Count(block.bytes.size(), "byte", "bytes");
+    out.Put(" from ");
+    out.Number(block.address);
+    out.Put(":\n");
+    WriteDump(report.machine, block.address, block.bytes, out);
   }
 }
 
-void AppendVariableName(const Report& report, const Variable& variable, std::string& out) {
-  AppendNameText(report.machine, variable.name, out);
+void WriteVariableName(const Report& report, const Variable& variable, Out& out) {
+  out.Name(report.machine, variable.name);
   if (variable.kind == VariableKind::kString || variable.kind == VariableKind::kCharacterArray)
-    out += '$';
+    out.Put('$');
 }
 
-void AppendQuoted(const Report& report, std::span<const std::uint8_t> text, std::string& out) {
-  out += '"';
-  AppendCodesText(report.machine, text, out);
-  out += '"';
+void WriteQuoted(const Report& report, std::span<const std::uint8_t> text, Out& out) {
+  out.Put('"');
+  out.Codes(report.machine, text);
+  out.Put('"');
 }
 
-// Appends the subscripts of element `index` of an array with
-// `dimensions`, the last `drop` of them left out ("2,3"); false when that
-// leaves none.
-bool AppendSubscripts(const std::vector<unsigned>& dimensions, std::size_t index, std::size_t drop,
-                      std::string& out) {
+// Writes the subscripts of element `index` of an array with `dimensions`,
+// the last `drop` of them left out ("2,3"); false when that leaves none.
+bool WriteSubscripts(const std::vector<unsigned>& dimensions, std::size_t index, std::size_t drop,
+                     Out& out) {
   if (dimensions.size() <= drop)
     return false;
   // At most 255 dimensions (one byte counts them).
@@ -243,23 +322,21 @@ bool AppendSubscripts(const std::vector<unsigned>& dimensions, std::size_t index
   }
   for (std::size_t d = 0; d + drop < count; ++d) {
     if (d > 0)
-      out += ',';
-    AppendRight(subscripts[d] + 1, 0, out);
+      out.Put(',');
+    out.Number(subscripts[d] + 1);
   }
   return true;
 }
 
-std::string Dimensions(const std::vector<unsigned>& dimensions) {
-  std::string text;
-  for (const unsigned size : dimensions) {
-    if (!text.empty())
-      text += ',';
-    text += std::to_string(size);
+void WriteDimensions(const std::vector<unsigned>& dimensions, Out& out) {
+  for (std::size_t d = 0; d < dimensions.size(); ++d) {
+    if (d > 0)
+      out.Put(',');
+    out.Number(dimensions[d]);
   }
-  return text;
 }
 
-void AppendNumberArray(const Report& report, const Variable& variable, std::string& out) {
+void WriteNumberArray(const Report& report, const Variable& variable, Out& out) {
   const std::size_t size = NumberSize(report.machine);
   const std::size_t count = variable.numbers.size() / size;
   // ZX80 arrays count from 0, ZX81 arrays from 1.
@@ -274,164 +351,193 @@ void AppendNumberArray(const Report& report, const Variable& variable, std::stri
   for (std::size_t i = 0; i < count; i += n) {
     // Up to `row` elements, never past the end of a row of the last subscript.
     n = std::min(row, std::min(count - i, last - i % last));
-    out += "    ";
-    AppendVariableName(report, variable, out);
-    out += '(';
-    if (AppendSubscripts(variable.dimensions, i, 1, out))
-      out += ',';
+    out.Put("    ");
+    WriteVariableName(report, variable, out);
+    out.Put('(');
+    if (WriteSubscripts(variable.dimensions, i, 1, out))
+      out.Put(',');
     const std::size_t first = i % last + (zx80 ? 0 : 1);
-    AppendRight(first, 0, out);
+    out.Number(static_cast<long long>(first));
     if (n > 1) {
-      out += "..";
-      AppendRight(first + n - 1, 0, out);
+      out.Put("..");
+      out.Number(static_cast<long long>(first + n - 1));
     }
-    out += ") =";
+    out.Put(") =");
     for (std::size_t k = 0; k < n; ++k) {
-      out += ' ';
-      out += NumberText(report.machine, variable.numbers.subspan((i + k) * size, size));
+      out.Put(' ');
+      out.Put(NumberText(report.machine, variable.numbers.subspan((i + k) * size, size)));
     }
-    out += '\n';
+    out.Put('\n');
+    out.Check();
   }
 }
 
-void AppendCharacterArray(const Report& report, const Variable& variable, std::string& out) {
+void WriteCharacterArray(const Report& report, const Variable& variable, Out& out) {
   const std::size_t last = variable.dimensions.empty() || variable.dimensions.back() == 0
                                ? 0
                                : variable.dimensions.back();
   if (last == 0)
     return;
   for (std::size_t i = 0; i < variable.text.size(); i += last) {
-    out += "    ";
-    AppendVariableName(report, variable, out);
+    out.Put("    ");
+    WriteVariableName(report, variable, out);
     if (variable.dimensions.size() > 1) {
-      out += '(';
-      AppendSubscripts(variable.dimensions, i, 1, out);
-      out += ')';
+      out.Put('(');
+      WriteSubscripts(variable.dimensions, i, 1, out);
+      out.Put(')');
     }
-    out += " = ";
-    AppendQuoted(report, variable.text.subspan(i, std::min(last, variable.text.size() - i)), out);
-    out += '\n';
+    out.Put(" = ");
+    WriteQuoted(report, variable.text.subspan(i, std::min(last, variable.text.size() - i)), out);
+    out.Put('\n');
+    out.Check();
   }
 }
 
-void AppendVariable(const Report& report, const Variable& variable, std::string& out) {
+void WriteVariable(const Report& report, const Variable& variable, Out& out) {
   const Machine machine = report.machine;
   const std::size_t size = NumberSize(machine);
-  out += "  ";
-  AppendVariableName(report, variable, out);
+  out.Put("  ");
+  WriteVariableName(report, variable, out);
   switch (variable.kind) {
     case VariableKind::kNumber:
-      out += " = " + NumberText(machine, variable.numbers) + "\n";
+      out.Put(" = ");
+      out.Put(NumberText(machine, variable.numbers));
+      out.Put('\n');
       break;
     case VariableKind::kString:
-      out += " = ";
-      AppendQuoted(report, variable.text, out);
-      out += '\n';
+      out.Put(" = ");
+      WriteQuoted(report, variable.text, out);
+      out.Put('\n');
       break;
     case VariableKind::kNumberArray:
-      out += "(" + Dimensions(variable.dimensions) + "), ";
-      out += VariableKindWords(variable.kind);
-      out += '\n';
-      AppendNumberArray(report, variable, out);
+      out.Put('(');
+      WriteDimensions(variable.dimensions, out);
+      out.Put("), ");
+      out.Put(VariableKindWords(variable.kind));
+      out.Put('\n');
+      WriteNumberArray(report, variable, out);
       break;
     case VariableKind::kCharacterArray:
-      out += "(" + Dimensions(variable.dimensions) + "), ";
-      out += VariableKindWords(variable.kind);
-      out += '\n';
-      AppendCharacterArray(report, variable, out);
+      out.Put('(');
+      WriteDimensions(variable.dimensions, out);
+      out.Put("), ");
+      out.Put(VariableKindWords(variable.kind));
+      out.Put('\n');
+      WriteCharacterArray(report, variable, out);
       break;
     case VariableKind::kForLoop:
-      out += " = " + NumberText(machine, variable.numbers.subspan(0, size)) + ", FOR-NEXT limit " +
-             NumberText(machine, variable.numbers.subspan(size, size));
-      if (machine == Machine::kZx81)
-        out += " step " + NumberText(machine, variable.numbers.subspan(2 * size, size));
-      out += ", line " + std::to_string(variable.line) + "\n";
+      out.Put(" = ");
+      out.Put(NumberText(machine, variable.numbers.subspan(0, size)));
+      out.Put(", FOR-NEXT limit ");
+      out.Put(NumberText(machine, variable.numbers.subspan(size, size)));
+      if (machine == Machine::kZx81) {
+        out.Put(" step ");
+        out.Put(NumberText(machine, variable.numbers.subspan(2 * size, size)));
+      }
+      out.Put(", line ");
+      out.Number(variable.line);
+      out.Put('\n');
       break;
   }
 }
 
-void AppendVariables(const Report& report, Sink& sink) {
-  std::string& out = sink.out;
+void WriteVariables(const Report& report, Out& out) {
   if (!report.variables) {
-    out += "\nVariables: VARS lies outside the file\n";
+    out.Put("\nVariables: VARS lies outside the file\n");
     return;
   }
   const VariablesArea& area = *report.variables;
-  out += "\nVariables: " + std::to_string(area.variables.size()) + ", " +
-         std::to_string(area.address) + " to ";
+  out.Put("\nVariables: ");
+  out.Number(static_cast<long long>(area.variables.size()));
+  out.Put(", ");
+  out.Number(area.address);
+  out.Put(" to ");
   if (area.end_marker >= 0)
-    out += std::to_string(area.end_marker);
+    out.Number(area.end_marker);
   else
-    out += report.parts.memory.EndName();
-  out += '\n';
+    out.Put(report.parts.memory.EndName());
+  out.Put('\n');
   for (const Variable& variable : area.variables) {
-    AppendVariable(report, variable, out);
-    sink.Check();
+    WriteVariable(report, variable, out);
+    out.Check();
   }
 }
 
-void AppendScreen(const Report& report, std::string& out) {
+void WriteScreen(const Report& report, Out& out) {
   if (!report.screen) {
-    out += "\nScreen: " + report.screen_note + "\n";
+    out.Put("\nScreen: ");
+    out.Put(report.screen_note);
+    out.Put('\n');
     return;
   }
   const Screen& screen = *report.screen;
-  out += "\nScreen: ";
-  out += screen.full ? "full" : "collapsed";
-  out += " display file at " + std::to_string(screen.address) + ", " +
-         Count(static_cast<std::size_t>(screen.rows_read), "row", "rows") + "\n";
-  std::string rule;
-  for (int i = 0; i < kScreenColumns; ++i)
-    rule += "\u2500";
-  out += "  \u250C" + rule + "\u2510\n";
+  out.Put("\nScreen: ");
+  out.Put(screen.full ? "full" : "collapsed");
+  out.Put(" display file at ");
+  out.Number(screen.address);
+  out.Put(", ");
+  out.Count(static_cast<std::size_t>(screen.rows_read), "row", "rows");
+  out.Put('\n');
+  // A line of the frame: `left`, kScreenColumns of U+2500 and `right`.
+  const auto rule = [&](std::string_view left, std::string_view right) {
+    out.Put("  ");
+    out.Put(left);
+    for (int i = 0; i < kScreenColumns; ++i)
+      out.Put("\u2500");
+    out.Put(right);
+    out.Put('\n');
+  };
+  rule("\u250C", "\u2510");
   for (const std::vector<std::uint8_t>& row : screen.rows) {
-    out += "  \u2502";
-    AppendCodesText(report.machine, row, out);
-    out.append(kScreenColumns - row.size(), ' ');
-    out += "\u2502\n";
+    out.Put("  \u2502");
+    out.Codes(report.machine, row);
+    out.Blanks(kScreenColumns - row.size());
+    out.Put("\u2502\n");
   }
-  out += "  \u2514" + rule + "\u2518\n";
+  rule("\u2514", "\u2518");
 }
 
-void AppendProblems(const Report& report, std::string& out) {
+void WriteProblems(const Report& report, Out& out) {
   if (report.problems.empty()) {
-    out += "\nProblems: none\n";
+    out.Put("\nProblems: none\n");
     return;
   }
-  out += "\nProblems: " + std::to_string(report.problems.size()) + "\n";
-  for (const std::string& problem : report.problems)
-    out += "  " + problem + "\n";
+  out.Put("\nProblems: ");
+  out.Number(static_cast<long long>(report.problems.size()));
+  out.Put('\n');
+  for (const std::string& problem : report.problems) {
+    out.Put("  ");
+    out.Put(problem);
+    out.Put('\n');
+    out.Check();
+  }
 }
 
-void Write(const Report& report, Sink& sink) {
-  std::string& out = sink.out;
-  AppendSummary(report, out);
-  AppendSystemVariables(report, out);
+void Write(const Report& report, Out& out) {
+  WriteSummary(report, out);
+  WriteSystemVariables(report, out);
   if (report.whole_block) {
-    AppendBasic(report, sink);
-    AppendHiddenNumbers(report, out);
-    AppendMachineCode(report, sink);
-    AppendVariables(report, sink);
-    AppendScreen(report, out);
+    WriteBasic(report, out);
+    WriteHiddenNumbers(report, out);
+    WriteMachineCode(report, out);
+    WriteVariables(report, out);
+    WriteScreen(report, out);
   }
-  AppendProblems(report, out);
+  WriteProblems(report, out);
 }
 
 }  // namespace
 
 void AppendTextReport(const Report& report, std::string& out) {
-  // About what a report of a file takes, so the text grows in few steps.
-  out.reserve(out.size() + 8 * report.parts.memory.size() + 8192);
-  Sink sink{out};
-  Write(report, sink);
+  Out text(nullptr);
+  Write(report, text);
+  out += text.text();
 }
 
 void WriteTextReport(const Report& report, std::FILE* file) {
-  std::string out;
-  out.reserve(kSpillSize + 8192);
-  Sink sink{out, file};
-  Write(report, sink);
-  std::fwrite(out.data(), 1, out.size(), file);
+  Out text(file);
+  Write(report, text);
+  text.Flush();
 }
 
 }  // namespace zxinspect
