@@ -22,6 +22,10 @@
 #   zxinspect                    program that reads the file and writes the
 #                                same bytes; on a real program of the corpus
 #                                (16 KiB for the ZX81, the largest ZX80 one)
+#   (no target) copy of          copy_baseline IN OUT: the same yardstick
+#   zxinspect's report           copying zxinspect's report of the program
+#                                (made before the timing): what writing
+#                                those bytes alone costs
 # The snapshots are fixed pseudo-random bytes and the listings fixed
 # assembler listings (bench/make_bench_data), so that the outputs are
 # checked at the end: tamsel's against what the formats say, orvane's
@@ -186,7 +190,13 @@ for lister in quenby varrick glimmet zxinspect; do
     quenby) rows+=("quenby ($real81) / copy|1.2|2|real||$bin/quenby %IN% $data/out.txt|/dev/null|$data/out.txt|$tools/copy_baseline %IN% $data/copy|/dev/null|$data/copy") ;;
     varrick) rows+=("varrick ($real80) / copy|1.2|2|real||$bin/varrick %IN% $data/out.txt|/dev/null|$data/out.txt|$tools/copy_baseline %IN% $data/copy|/dev/null|$data/copy") ;;
     glimmet) rows+=("glimmet ($real81) / copy|1.2|2|real||$bin/glimmet %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy") ;;
-    zxinspect) rows+=("zxinspect ($real81) / copy|1.2|2|real||$bin/zxinspect %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy") ;;
+    zxinspect)
+      rows+=("zxinspect ($real81) / copy|1.2|2|real||$bin/zxinspect %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy")
+      # No target: what writing zxinspect's report alone costs, its bytes
+      # copied by the yardstick itself, against copying the program.
+      "$bin/zxinspect" "$data/real81.p" >"$data/report81.txt"
+      rows+=("copy of zxinspect's report ($(($(stat -c %s "$data/report81.txt") / 1024)) KiB) / copy|-|-|real||$tools/copy_baseline $data/report81.txt|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy")
+      ;;
   esac
 done
 
@@ -229,6 +239,7 @@ for row in "${rows[@]}"; do
       "${baseline//%IN%/$in}" "$b_output" "$b_written")
   done
   # Peak memory at each scale (the listers: the program padded to the size).
+  [[ $mem_target == - ]] && continue
   for size in 1M 64M 1G; do
     in=$(input "$name" "$size")
     # shellcheck disable=SC2086  # the command is split into its words
@@ -252,6 +263,11 @@ for row in "${rows[@]}"; do
     continue
   fi
   read -r t b ratio low high <<<"$r"
+  if [[ $target == - ]]; then
+    printf '%-44s %9.2f %9.2f %6.2f %5.2f-%-5.2f %6s %8s  %s\n' "$shown" "$(awk -v t="$t" 'BEGIN {print t * 1000}')" \
+      "$(awk -v b="$b" 'BEGIN {print b * 1000}')" "$ratio" "$low" "$high" "-" "-" "(no target)"
+    continue
+  fi
   mem=$(printf '%s\n' "${peak_kib[$name@1M]}" "${peak_kib[$name@64M]}" "${peak_kib[$name@1G]}" | sort -g | tail -n 1)
   verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN {print (r <= g) ? "met" : "MISSED"}')
   printf '%-44s %9.2f %9.2f %6.2f %5.2f-%-5.2f %6.1f %8s  %s\n' "$shown" "$(awk -v t="$t" 'BEGIN {print t * 1000}')" \
@@ -310,6 +326,7 @@ printf '%-36s %-17s %-17s %-17s %-18s %s\n' "scaling: ratio (spread)" "1 MiB" "6
   "peak MiB 1M/64M/1G" "memory target"
 for row in "${rows[@]}"; do
   IFS='|' read -r name target mem_target main sizes _ <<<"$row"
+  [[ $mem_target == - ]] && continue
   line=$(printf '%-36s' "$name")
   for size in 1M 64M 1G; do
     r=${result[$name@$size]:-}

@@ -47,8 +47,7 @@ struct CodeTable {
   std::array<bool, 256> has_text;
 };
 
-// `dump`: every code that is no character shows as ".".
-CodeTable BuildTable(Machine machine, bool dump) {
+CodeTable BuildTable(Machine machine) {
   CodeTable table;
   for (int i = 0; i < 256; ++i) {
     const std::uint8_t code = static_cast<std::uint8_t>(i);
@@ -56,10 +55,7 @@ CodeTable BuildTable(Machine machine, bool dump) {
     const std::string_view text =
         IsCharacterCode(code) ? CharacterText(machine, code) : KeywordText(machine, code);
     table.has_text[code] = !text.empty();
-    std::string_view shown = text.empty() ? kNoText : text;
-    if (dump && !IsCharacterCode(code))
-      shown = ".";
-    shown = shown.substr(0, kMostText);
+    const std::string_view shown = (text.empty() ? kNoText : text).substr(0, kMostText);
     std::memcpy(entry.bytes, shown.data(), shown.size());
     entry.size = static_cast<std::uint8_t>(shown.size());
     // The ZX81's inverse graphics have characters of their own.
@@ -69,21 +65,32 @@ CodeTable BuildTable(Machine machine, bool dump) {
   return table;
 }
 
+// The table of a dump's character column: `table` with every code that is
+// no character shown as ".".
+CodeTable DumpTable(const CodeTable& table) {
+  CodeTable dump = table;
+  for (int i = 0; i < 256; ++i) {
+    if (!IsCharacterCode(static_cast<std::uint8_t>(i)))
+      dump.entries[static_cast<std::size_t>(i)] = CodeEntry{{'.'}, 1, false};
+  }
+  return dump;
+}
+
 // Each built once, on its first use.
 const CodeTable& Table(Machine machine, bool dump = false) {
   if (machine == Machine::kZx81) {
+    static const CodeTable zx81 = BuildTable(Machine::kZx81);
     if (dump) {
-      static const CodeTable zx81_dump = BuildTable(Machine::kZx81, true);
+      static const CodeTable zx81_dump = DumpTable(zx81);
       return zx81_dump;
     }
-    static const CodeTable zx81 = BuildTable(Machine::kZx81, false);
     return zx81;
   }
+  static const CodeTable zx80 = BuildTable(Machine::kZx80);
   if (dump) {
-    static const CodeTable zx80_dump = BuildTable(Machine::kZx80, true);
+    static const CodeTable zx80_dump = DumpTable(zx80);
     return zx80_dump;
   }
-  static const CodeTable zx80 = BuildTable(Machine::kZx80, false);
   return zx80;
 }
 

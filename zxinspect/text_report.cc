@@ -87,9 +87,6 @@ class Out {
   void Line(Machine machine, std::span<const std::uint8_t> body) {
     Keep(PutLineText(machine, body, Room(CodesTextRoom(body.size()))));
   }
-  void Name(Machine machine, std::span<const std::uint8_t> name) {
-    Keep(PutNameText(machine, name, Room(CodesTextRoom(name.size()))));
-  }
 
   // Hands the text to the file when it holds kSpillSize bytes or more.
   void Check() {
@@ -294,10 +291,14 @@ void WriteMachineCode(const Report& report, Out& out) {
   }
 }
 
-void WriteVariableName(const Report& report, const Variable& variable, Out& out) {
-  out.Name(report.machine, variable.name);
+// The name of a variable as shown: its letters and digits, and "$" for a
+// string or an array of characters.
+std::string VariableName(const Report& report, const Variable& variable) {
+  std::string name;
+  AppendNameText(report.machine, variable.name, name);
   if (variable.kind == VariableKind::kString || variable.kind == VariableKind::kCharacterArray)
-    out.Put('$');
+    name += '$';
+  return name;
 }
 
 void WriteQuoted(const Report& report, std::span<const std::uint8_t> text, Out& out) {
@@ -347,12 +348,13 @@ void WriteNumberArray(const Report& report, const Variable& variable, Out& out) 
                            : variable.dimensions.back() == 0 ? 1
                                                              : variable.dimensions.back();
   const std::size_t row = std::min(last, kArrayRow);
+  const std::string name = VariableName(report, variable);
   std::size_t n = 0;
   for (std::size_t i = 0; i < count; i += n) {
     // Up to `row` elements, never past the end of a row of the last subscript.
     n = std::min(row, std::min(count - i, last - i % last));
     out.Put("    ");
-    WriteVariableName(report, variable, out);
+    out.Put(name);
     out.Put('(');
     if (WriteSubscripts(variable.dimensions, i, 1, out))
       out.Put(',');
@@ -378,9 +380,10 @@ void WriteCharacterArray(const Report& report, const Variable& variable, Out& ou
                                : variable.dimensions.back();
   if (last == 0)
     return;
+  const std::string name = VariableName(report, variable);
   for (std::size_t i = 0; i < variable.text.size(); i += last) {
     out.Put("    ");
-    WriteVariableName(report, variable, out);
+    out.Put(name);
     if (variable.dimensions.size() > 1) {
       out.Put('(');
       WriteSubscripts(variable.dimensions, i, 1, out);
@@ -397,7 +400,7 @@ void WriteVariable(const Report& report, const Variable& variable, Out& out) {
   const Machine machine = report.machine;
   const std::size_t size = NumberSize(machine);
   out.Put("  ");
-  WriteVariableName(report, variable, out);
+  out.Put(VariableName(report, variable));
   switch (variable.kind) {
     case VariableKind::kNumber:
       out.Put(" = ");
