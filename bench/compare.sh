@@ -22,10 +22,10 @@
 #   zxinspect                    program that reads the file and writes the
 #                                same bytes; on a real program of the corpus
 #                                (16 KiB for the ZX81, the largest ZX80 one)
-#   (no target) copy of          copy_baseline IN OUT: the same yardstick
-#   zxinspect's report           copying zxinspect's report of the program
-#                                (made before the timing): what writing
-#                                those bytes alone costs
+#   zxinspect, no target         copy_baseline REPORT > OUT: the same
+#                                yardstick copying zxinspect's own report of
+#                                the program (made before the timing), the
+#                                least a program writing those bytes takes
 # The snapshots are fixed pseudo-random bytes and the listings fixed
 # assembler listings (bench/make_bench_data), so that the outputs are
 # checked at the end: tamsel's against what the formats say, orvane's
@@ -192,10 +192,11 @@ for lister in quenby varrick glimmet zxinspect; do
     glimmet) rows+=("glimmet ($real81) / copy|1.2|2|real||$bin/glimmet %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy") ;;
     zxinspect)
       rows+=("zxinspect ($real81) / copy|1.2|2|real||$bin/zxinspect %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy")
-      # No target: what writing zxinspect's report alone costs, its bytes
-      # copied by the yardstick itself, against copying the program.
+      # No target: zxinspect against the yardstick copying zxinspect's own
+      # report of the program (made before the timing), the least a program
+      # that writes those bytes can take.
       "$bin/zxinspect" "$data/real81.p" >"$data/report81.txt"
-      rows+=("copy of zxinspect's report ($(($(stat -c %s "$data/report81.txt") / 1024)) KiB) / copy|-|-|real||$tools/copy_baseline $data/report81.txt|$data/out.txt|$data/out.txt|$tools/copy_baseline %IN%|$data/copy|$data/copy")
+      rows+=("zxinspect / copy of its report ($(($(stat -c %s "$data/report81.txt") / 1024)) KiB)|-|-|real||$bin/zxinspect %IN%|$data/out.txt|$data/out.txt|$tools/copy_baseline $data/report81.txt|$data/copy|$data/copy")
       ;;
   esac
 done

@@ -31,6 +31,7 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
   }
   for (int row = 0; row < kScreenRows; ++row) {
     std::vector<std::uint8_t>& codes = screen.rows[row];
+    codes.reserve(kScreenColumns);
     long length = 0;
     int odd = 0;
     while (at < limit && memory.At(at) != ZX81_NEWLINE) {
@@ -43,14 +44,14 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
       ++length;
       ++at;
     }
-    const std::string name = "display row " + std::to_string(row + 1);
+    const auto name = [row] { return "display row " + std::to_string(row + 1); };
     if (length > kScreenColumns) {
-      problems.push_back(name + " holds " + std::to_string(length) +
+      problems.push_back(name() + " holds " + std::to_string(length) +
                          " codes; the first 32 are shown");
     }
     if (odd > 0) {
       problems.push_back(
-          name + " holds " + std::to_string(odd) +
+          name() + " holds " + std::to_string(odd) +
           (odd == 1 ? " code that is no character" : " codes that are no characters") +
           ", shown blank");
     }
