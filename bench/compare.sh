@@ -28,8 +28,8 @@
 #                                least a program writing those bytes takes
 # The snapshots are fixed pseudo-random bytes and the listings fixed
 # assembler listings (bench/make_bench_data), so that the outputs are
-# checked at the end: tamsel's against what the formats say, orvane's
-# against the checksums of its text below.
+# checked at the end: tamsel's against what the formats say, orvane's and
+# zxinspect's against the checksums of their texts below.
 #
 # Every command runs without a shell, as a user starts it: the programs'
 # banners go to /dev/null, their output into a file (`cat IN > OUT`, with
@@ -394,6 +394,27 @@ for size in 1M 64M 256M 1G; do
   check test "$(sha256sum <"$data/out.txt" | cut -d' ' -f1)" = "${orvane_text[$size]}"
   rm -f "$data/out.txt"
 done
+# zxinspect's reports, text and JSON, of the full program and (with the
+# corpus) of the real one and the real one padded to 1 MiB, against the
+# SHA-256 of the reports zxinspect gave before its reading and writing were
+# made leaner (the same bytes since). The files are named relatively, as the
+# reports show the name given.
+declare -A zxinspect_report=(
+  [full81.p]=37425d83dd26016bebe5bd54e7b903243378e99442d95ecb7e1482a08ae9cbba
+  [--json full81.p]=5cdf3349329d883a8b150ae56a1dd3ab8623cef4937d342cb596eb69d812850a
+  [real81.p]=4bea5677c2ee6f6f7c9a82b825412125f2626ea516e3ceb673d6c25f1eacf5af
+  [--json real81.p]=474cf0a2ca4b6246a3c22f67b575b33f85a86febc945c12cbe8bb436cb3f6445
+  [real81-1M.p]=75e30e9e553f8b3002693fbd5291cce9d8a96bfee9a9b80d20fb4c16c8fe3be5
+  [--json real81-1M.p]=b2ca29e2204f158af14102853493b691d20af6611baeb2a6da77f16cf52c3ee9
+)
+if have zxinspect; then
+  for words in "full81.p" "--json full81.p" "real81.p" "--json real81.p" "real81-1M.p" "--json real81-1M.p"; do
+    [[ $words == *real81* && $real81 == no\ corpus* ]] && continue
+    check_what="zxinspect $words"
+    # shellcheck disable=SC2086  # the options and the file are words
+    check test "$(cd "$data" && "$bin/zxinspect" $words | sha256sum | cut -d' ' -f1)" = "${zxinspect_report[$words]}"
+  done
+fi
 echo "outputs checked: $checked"
 
 # --- the micro-benchmarks ------------------------------------------------------
