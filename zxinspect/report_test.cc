@@ -173,13 +173,16 @@ TEST(TextReport, SectionsOfASmallProgram) {
 
 TEST(TextReport, ArraysOfSeveralDimensionsRowByRow) {
   Bytes image = Zx81WithVariables(
-      {}, {// N(2,3) = 1..6
-           0x93, 0x23, 0x00, 0x02, 0x02, 0x00, 0x03, 0x00, 0x81, 0, 0, 0, 0, 0x82, 0, 0, 0, 0, 0x82,
-           0x40, 0, 0, 0, 0x83, 0, 0, 0, 0, 0x83, 0x20, 0, 0, 0, 0x83, 0x40, 0, 0, 0,
-           // C$(2,2) = "AB", "CD"
-           0xC8, 0x09, 0x00, 0x02, 0x02, 0x00, 0x02, 0x00, 38, 39, 40, 41,
-           // M(12) = 1, then 11 zeros (added below)
-           0x92, 0x3F, 0x00, 0x01, 0x0C, 0x00, 0x81, 0, 0, 0, 0});
+      {},
+      {// N(2,3) = 1..6
+       0x93, 0x23, 0x00, 0x02, 0x02, 0x00, 0x03, 0x00, 0x81, 0, 0, 0, 0, 0x82, 0, 0, 0, 0, 0x82,
+       0x40, 0, 0, 0, 0x83, 0, 0, 0, 0, 0x83, 0x20, 0, 0, 0, 0x83, 0x40, 0, 0, 0,
+       // C$(2,2) = "AB", "CD"
+       0xC8, 0x09, 0x00, 0x02, 0x02, 0x00, 0x02, 0x00, 38, 39, 40, 41,
+       // D$(2,2,2) = "AB", "CD", "EF", "GH"
+       0xC9, 0x0F, 0x00, 0x03, 0x02, 0x00, 0x02, 0x00, 0x02, 0x00, 38, 39, 40, 41, 42, 43, 44, 45,
+       // M(12) = 1, then 11 zeros (added below)
+       0x92, 0x3F, 0x00, 0x01, 0x0C, 0x00, 0x81, 0, 0, 0, 0});
   image.insert(image.end() - 1, 55, 0);  // before the end marker
   for (const int address : {16404, 16410, 16412})
     zxtest::SetZx81Word(image, address, static_cast<std::uint16_t>(16393 + image.size()));
@@ -188,6 +191,10 @@ TEST(TextReport, ArraysOfSeveralDimensionsRowByRow) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("  C$(2,2), array of characters\n    C$(1) = \"AB\"\n    C$(2) = \"CD\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  D$(2,2,2), array of characters\n    D$(1,1) = \"AB\"\n"
+                      "    D$(1,2) = \"CD\"\n    D$(2,1) = \"EF\"\n    D$(2,2) = \"GH\"\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("  M(12), array of numbers\n    M(1..10) = 1 0 0 0 0 0 0 0 0 0\n"

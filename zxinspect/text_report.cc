@@ -20,6 +20,52 @@ constexpr std::size_t kArrayRow = 10;
 // How much text is held before it is written, when it is written as it grows.
 constexpr std::size_t kSpillSize = 32768;
 
+// The room PutRight needs.
+constexpr std::size_t kRightRoom = 24;
+
+// Writes `value` right-aligned in `width` columns (wider values in full; a
+// width of at most 4 more than 20 digits) at `at`; the end.
+char* PutRight(char* at, unsigned long value, int width) {
+  int count = 1;
+  for (unsigned long rest = value / 10; rest != 0; rest /= 10)
+    ++count;
+  if (count < width) {
+    std::memset(at, ' ', static_cast<std::size_t>(width - count));
+    at += width - count;
+  }
+  char* digit = at + count;
+  do {
+    *--digit = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return at + count;
+}
+
+// The room PutSubscripts needs for an array of `dimensions`.
+std::size_t SubscriptsRoom(const std::vector<unsigned>& dimensions) {
+  return 11 * dimensions.size();
+}
+
+// Writes the subscripts of element `index` of an array with `dimensions`,
+// the last `drop` of them left out ("2,3"), at `at`; the end.
+char* PutSubscripts(const std::vector<unsigned>& dimensions, std::size_t index, std::size_t drop,
+                    char* at) {
+  // At most 255 dimensions (one byte counts them).
+  unsigned subscripts[256];
+  const std::size_t count = std::min<std::size_t>(dimensions.size(), 256);
+  for (std::size_t d = count; d-- > 0;) {
+    const unsigned size = dimensions[d] == 0 ? 1 : dimensions[d];
+    subscripts[d] = static_cast<unsigned>(index % size);
+    index /= size;
+  }
+  for (std::size_t d = 0; d + drop < count; ++d) {
+    if (d > 0)
+      *at++ = ',';
+    at = PutRight(at, subscripts[d] + 1UL, 0);
+  }
+  return at;
+}
+
 // The text as it is made: a buffer that grows, handed to `file` (when
 // there is one) whenever it holds kSpillSize bytes or more at the end of a
 // line, and then emptied. Text is written into Room(n), n bytes at the end
@@ -53,18 +99,7 @@ class Out {
     Keep(std::to_chars(at, at + 24, value).ptr);
   }
   // `value` right-aligned in `width` columns (wider values in full).
-  void Right(unsigned long value, int width) {
-    char text[24];
-    char* const end = text + sizeof text;
-    char* digits = end;
-    do {
-      *--digits = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (end - digits < width && digits > text)
-      *--digits = ' ';
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  }
+  void Right(unsigned long value, int width) { Keep(PutRight(Room(kRightRoom + 4), value, width)); }
   void Hex(std::uint8_t byte) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char* at = Room(2);
@@ -215,10 +250,13 @@ void WriteBasic(const Report& report, Out& out) {
   out.Number(basic.end);
   out.Put('\n');
   for (const BasicLine& line : basic.lines) {
-    out.Right(line.number, 6);
-    out.Put(' ');
-    out.Line(report.machine, line.body);
-    out.Put('\n');
+    // The number, a blank, the text and NEWLINE in one room.
+    char* at = out.Room(kRightRoom + 1 + CodesTextRoom(line.body.size()) + 1);
+    at = PutRight(at, line.number, 6);
+    *at++ = ' ';
+    at = PutLineText(report.machine, line.body, at);
+    *at++ = '\n';
+    out.Keep(at);
     out.Check();
   }
 }
@@ -254,22 +292,23 @@ void WriteHiddenNumbers(const Report& report, Out& out) {
 
 void WriteDump(Machine machine, long address, std::span<const std::uint8_t> bytes, Out& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // A blank, then " XX" for each byte, padded to a whole row, and two
+  // blanks.
+  constexpr std::size_t kHexWidth = 1 + 3 * kDumpWidth + 2;
   for (std::size_t row = 0; row < bytes.size(); row += kDumpWidth) {
-    out.Put("    ");
-    out.Right(static_cast<unsigned long>(address) + row, 5);
     const std::size_t count = std::min(kDumpWidth, bytes.size() - row);
-    // A blank, then " XX" for each byte, padded to a whole row, and two
-    // blanks.
-    constexpr std::size_t kHexWidth = 1 + 3 * kDumpWidth + 2;
-    char* at = out.Room(kHexWidth);
+    // The row in one room: the address, the bytes, their characters.
+    char* at = out.Room(4 + kRightRoom + kHexWidth + CodesTextRoom(count) + 1);
+    std::memcpy(at, "    ", 4);
+    at = PutRight(at + 4, static_cast<unsigned long>(address) + row, 5);
     std::memset(at, ' ', kHexWidth);
     for (std::size_t i = 0; i < count; ++i) {
       at[3 * i + 2] = kHex[bytes[row + i] >> 4];
       at[3 * i + 3] = kHex[bytes[row + i] & 15];
     }
-    out.Keep(at + kHexWidth);
-    out.Characters(machine, bytes.subspan(row, count));
-    out.Put('\n');
+    at = PutCharactersText(machine, bytes.subspan(row, count), at + kHexWidth);
+    *at++ = '\n';
+    out.Keep(at);
     out.Check();
   }
 }
@@ -307,28 +346,6 @@ void WriteQuoted(const Report& report, std::span<const std::uint8_t> text, Out& 
   out.Put('"');
 }
 
-// Writes the subscripts of element `index` of an array with `dimensions`,
-// the last `drop` of them left out ("2,3"); false when that leaves none.
-bool WriteSubscripts(const std::vector<unsigned>& dimensions, std::size_t index, std::size_t drop,
-                     Out& out) {
-  if (dimensions.size() <= drop)
-    return false;
-  // At most 255 dimensions (one byte counts them).
-  unsigned subscripts[256];
-  const std::size_t count = std::min<std::size_t>(dimensions.size(), 256);
-  for (std::size_t d = count; d-- > 0;) {
-    const unsigned size = dimensions[d] == 0 ? 1 : dimensions[d];
-    subscripts[d] = static_cast<unsigned>(index % size);
-    index /= size;
-  }
-  for (std::size_t d = 0; d + drop < count; ++d) {
-    if (d > 0)
-      out.Put(',');
-    out.Number(subscripts[d] + 1);
-  }
-  return true;
-}
-
 void WriteDimensions(const std::vector<unsigned>& dimensions, Out& out) {
   for (std::size_t d = 0; d < dimensions.size(); ++d) {
     if (d > 0)
@@ -356,8 +373,11 @@ void WriteNumberArray(const Report& report, const Variable& variable, Out& out) 
     out.Put("    ");
     out.Put(name);
     out.Put('(');
-    if (WriteSubscripts(variable.dimensions, i, 1, out))
+    if (variable.dimensions.size() > 1) {
+      out.Keep(
+          PutSubscripts(variable.dimensions, i, 1, out.Room(SubscriptsRoom(variable.dimensions))));
       out.Put(',');
+    }
     const std::size_t first = i % last + (zx80 ? 0 : 1);
     out.Number(static_cast<long long>(first));
     if (n > 1) {
@@ -381,17 +401,41 @@ void WriteCharacterArray(const Report& report, const Variable& variable, Out& ou
   if (last == 0)
     return;
   const std::string name = VariableName(report, variable);
+  const bool subscripts = variable.dimensions.size() > 1;
+  // The subscripts of the row but the last, counted up row by row (the
+  // last one fastest), as 0-based values.
+  std::vector<unsigned> outer(subscripts ? variable.dimensions.size() - 1 : 0, 0);
   for (std::size_t i = 0; i < variable.text.size(); i += last) {
-    out.Put("    ");
-    out.Put(name);
-    if (variable.dimensions.size() > 1) {
-      out.Put('(');
-      WriteSubscripts(variable.dimensions, i, 1, out);
-      out.Put(')');
+    const std::span<const std::uint8_t> text =
+        variable.text.subspan(i, std::min(last, variable.text.size() - i));
+    // The row in one room: the name, its subscripts, the quoted text.
+    char* at = out.Room(4 + name.size() + 2 + SubscriptsRoom(variable.dimensions) + 4 +
+                        CodesTextRoom(text.size()) + 2);
+    std::memcpy(at, "    ", 4);
+    std::memcpy(at + 4, name.data(), name.size());
+    at += 4 + name.size();
+    if (subscripts) {
+      *at++ = '(';
+      for (std::size_t d = 0; d < outer.size(); ++d) {
+        if (d > 0)
+          *at++ = ',';
+        at = PutRight(at, outer[d] + 1UL, 0);
+      }
+      *at++ = ')';
+      // The next row: the rightmost subscript that has not reached its
+      // dimension goes up, the ones to its right start again.
+      for (std::size_t d = outer.size(); d-- > 0;) {
+        const unsigned size = variable.dimensions[d] == 0 ? 1 : variable.dimensions[d];
+        if (++outer[d] < size)
+          break;
+        outer[d] = 0;
+      }
     }
-    out.Put(" = ");
-    WriteQuoted(report, variable.text.subspan(i, std::min(last, variable.text.size() - i)), out);
-    out.Put('\n');
+    std::memcpy(at, " = \"", 4);
+    at = PutCodesText(report.machine, text, at + 4);
+    *at++ = '"';
+    *at++ = '\n';
+    out.Keep(at);
     out.Check();
   }
 }
