@@ -36,8 +36,6 @@ struct alignas(16) CodeEntry {
   char bytes[14] = {};
   std::uint8_t size = 0;
   bool inverse = false;
-
-  std::string_view text() const { return std::string_view(bytes, size); }
 };
 static_assert(sizeof(CodeEntry) == 16 && kMostText <= sizeof CodeEntry{}.bytes);
 
@@ -102,10 +100,6 @@ const std::array<bool, 256>& CodesWithText(Machine machine) {
 
 bool HasText(Machine machine, std::uint8_t code) {
   return CodesWithText(machine)[code];
-}
-
-std::string_view CodeText(Machine machine, std::uint8_t code) {
-  return Table(machine).entries[code].text();
 }
 
 namespace {
@@ -184,11 +178,6 @@ char* PutNameText(Machine machine, std::span<const std::uint8_t> name, char* at)
 void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
   AppendPut(out, CodesTextRoom(codes.size()),
             [&](char* at) { return PutCodesText(machine, codes, at); });
-}
-
-void AppendCharactersText(Machine machine, std::span<const std::uint8_t> codes, std::string& out) {
-  AppendPut(out, CodesTextRoom(codes.size()),
-            [&](char* at) { return PutCharactersText(machine, codes, at); });
 }
 
 void AppendLineText(Machine machine, std::span<const std::uint8_t> body, std::string& out) {

@@ -30,10 +30,6 @@ bool HasText(Machine machine, std::uint8_t code);
 // HasText for every code, indexed by the code: for loops over many codes.
 const std::array<bool, 256>& CodesWithText(Machine machine);
 
-// The text of one code without the inverse video: a character's Unicode
-// text, a keyword's spelling, or "?".
-std::string_view CodeText(Machine machine, std::uint8_t code);
-
 // Bytes that room for the text of one code takes, and the room for the
 // text of `count` codes: each code's text with an inverse sequence before
 // and after it, and 16 bytes more, the width of one move.
@@ -45,11 +41,6 @@ constexpr std::size_t CodesTextRoom(std::size_t count) {
 // Appends the text of `codes`, inverse runs between kInverseOn and
 // kInverseOff.
 void AppendCodesText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
-
-// Appends the characters of `codes` as AppendCodesText does, and "." for
-// every code that is no character (a keyword included): the column beside
-// a dump of bytes.
-void AppendCharactersText(Machine machine, std::span<const std::uint8_t> codes, std::string& out);
 
 // Appends the text of a BASIC line body as a listing shows it: the number
 // mark and the bytes behind it (5 on the ZX81, 3 on the ZX80) are left out,
@@ -63,6 +54,9 @@ void AppendNameText(Machine machine, std::span<const std::uint8_t> name, std::st
 // free (the bytes behind the text may be overwritten); each returns the end
 // of the text.
 char* PutCodesText(Machine machine, std::span<const std::uint8_t> codes, char* at);
+// PutCharactersText writes the characters of `codes` as PutCodesText does,
+// and "." for every code that is no character (a keyword included): the
+// column beside a dump of bytes.
 char* PutCharactersText(Machine machine, std::span<const std::uint8_t> codes, char* at);
 char* PutLineText(Machine machine, std::span<const std::uint8_t> body, char* at);
 char* PutNameText(Machine machine, std::span<const std::uint8_t> name, char* at);

@@ -116,12 +116,6 @@ class Out {
   void Codes(Machine machine, std::span<const std::uint8_t> codes) {
     Keep(PutCodesText(machine, codes, Room(CodesTextRoom(codes.size()))));
   }
-  void Characters(Machine machine, std::span<const std::uint8_t> codes) {
-    Keep(PutCharactersText(machine, codes, Room(CodesTextRoom(codes.size()))));
-  }
-  void Line(Machine machine, std::span<const std::uint8_t> body) {
-    Keep(PutLineText(machine, body, Room(CodesTextRoom(body.size()))));
-  }
 
   // Hands the text to the file when it holds kSpillSize bytes or more.
   void Check() {
