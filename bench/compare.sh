@@ -273,7 +273,8 @@ for row in "${rows[@]}"; do
   verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN {print (r <= g) ? "met" : "MISSED"}')
   printf '%-44s %9.2f %9.2f %6.2f %5.2f-%-5.2f %6.1f %8s  %s\n' "$shown" "$(awk -v t="$t" 'BEGIN {print t * 1000}')" \
     "$(awk -v b="$b" 'BEGIN {print b * 1000}')" "$ratio" "$low" "$high" "$target" "$(mib "$mem")" "$verdict"
-  [[ $verdict == met ]] || missed+=("$shown: ratio $(printf '%.2f' "$ratio") over the target $target")
+  # Three decimals, so that a ratio just over its target never reads as equal to it.
+  [[ $verdict == met ]] || missed+=("$shown: ratio $(printf '%.3f' "$ratio") over the target $target")
 done
 
 # Caddywick: the window shown after the start, the viewer after View.
