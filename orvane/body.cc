@@ -79,14 +79,12 @@ OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, OrvaneSink& out, std::siz
 // converts an assembler listing about as fast as the system takes its text;
 // with three the writer finds its next piece ready on a loaded machine too.
 constexpr std::size_t kConverters = 3;
-// Pieces each converter may hold converted, waiting to be written: it
-// converts the next ones while the last wait, so that the writer finds its
-// next piece ready and seldom waits for a thread to wake; with three a
-// converter has the time of eight writes to wake and convert its next
-// piece. The memory used is fixed by these (a piece for each converter, a
-// text for each slot), whatever the length of the body.
-constexpr std::size_t kPiecesAhead = 3;
-constexpr std::size_t kSlots = kConverters * kPiecesAhead;
+// Pieces that may wait converted to be written, three for each converter:
+// the converters convert the next ones while these wait, so that the writer
+// finds its next piece ready and seldom waits for a thread to wake. The
+// memory used is fixed by these (a piece for each converter, a text for
+// each slot), whatever the length of the body.
+constexpr std::size_t kSlots = 3 * kConverters;
 
 // The longest a thread keeps looking before it sleeps (see Await): about
 // the time of four writes of a piece's text.
@@ -99,17 +97,21 @@ inline void Relax() {
 #endif
 }
 
-// The pieces shared out: converter k reads and converts the pieces k,
-// k + kConverters, k + 2 * kConverters and so on, each with its own read
-// at the piece's position (reads at a position go side by side), and piece
-// n waits in slot n % kSlots until the calling thread has written it. The
-// run ends with the first piece that is the last (the input ended or failed
-// in it) or whose write failed; the pieces behind it are dropped.
+// The pieces shared out: each converter takes the next piece no converter
+// has taken yet, reads it with its own read at the piece's position (reads
+// at a position go side by side) and converts it into slot n % kSlots, once
+// the calling thread has written the piece before it there. A converter
+// that runs slower (one sharing its processor, one slow to wake) so takes
+// fewer pieces instead of holding back every third one. The run ends with
+// the first piece that is the last (the input ended or failed in it) or
+// whose write failed; the pieces behind it are dropped.
 class Converters {
  public:
   Converters(OrvaneSource& in, std::size_t piece_size) : in_(in), piece_size_(piece_size) {
-    for (Slot& slot : slots_)
-      slot.text = TextRoom(piece_size);
+    for (std::size_t s = 0; s < kSlots; ++s) {
+      slots_[s].text = TextRoom(piece_size);
+      slots_[s].turn = s;
+    }
   }
   // Stops the converters; the threads are joined behind it.
   ~Converters() {
@@ -129,7 +131,7 @@ class Converters {
     try {
       threads_.reserve(kConverters);
       for (std::size_t k = 0; k < kConverters; ++k)
-        threads_.emplace_back([this, k] { Convert(k); });
+        threads_.emplace_back([this] { Convert(); });
     } catch (const std::system_error&) {
       return false;
     }
@@ -148,16 +150,20 @@ class Converters {
       {
         std::lock_guard lock(mutex_);
         slot.filled = false;
+        slot.turn = n + kSlots;
       }
-      slot_freed_[n % kConverters].notify_one();
+      // Two converters may wait for one slot: the one whose turn it is now
+      // and, at most, the one with the piece a round of slots after it.
+      slot_freed_[n % kSlots].notify_all();
     }
   }
 
  private:
-  // The text of a piece, or room for one. It belongs to the converter while
-  // it is not filled, to the writer while it is.
+  // The text of a piece, or room for one. It belongs to the converter of
+  // piece `turn` while it is not filled, to the writer while it is.
   struct Slot {
     std::unique_ptr<char[]> text;
+    std::atomic<std::uint64_t> turn = 0;  // the piece the slot takes next
     std::atomic<bool> filled = false;
     std::size_t text_size = 0;
     bool last = false;    // the input ended or failed in this piece
@@ -190,12 +196,13 @@ class Converters {
     changed.wait(lock, ready);
   }
 
-  void Convert(std::size_t converter) {
+  void Convert() {
     const PieceBytes bytes(piece_size_);
     std::vector<std::uint8_t> scratch;
-    for (std::uint64_t n = converter;; n += kConverters) {
+    while (!ended_) {
+      const std::uint64_t n = next_piece_++;
       Slot& slot = slots_[n % kSlots];
-      Await(slot_freed_[converter], [&] { return stopping_.load() || !slot.filled.load(); });
+      Await(slot_freed_[n % kSlots], [&] { return stopping_.load() || slot.turn.load() == n; });
       if (stopping_)
         return;
       // The piece, read with the byte before it.
@@ -209,14 +216,13 @@ class Converters {
                                           slot.text.get(), pending, scratch);
       slot.failed = read.failed;
       slot.last = read.failed || got < piece_size_;
-      const bool last = slot.last;
+      if (slot.last)
+        ended_ = true;  // the pieces behind it are never written
       {
         std::lock_guard lock(mutex_);
         slot.filled = true;
       }
       slot_filled_.notify_one();
-      if (last)
-        return;  // the pieces behind it are never written
     }
   }
 
@@ -225,8 +231,10 @@ class Converters {
   std::array<Slot, kSlots> slots_;
   std::mutex mutex_;
   std::atomic<bool> stopping_ = false;
-  std::condition_variable slot_filled_;  // the writer waits for its next piece
-  std::array<std::condition_variable, kConverters> slot_freed_;  // each converter for a slot
+  std::atomic<std::uint64_t> next_piece_ = 0;  // the next piece no converter has taken
+  std::atomic<bool> ended_ = false;            // a piece was the last: take no more
+  std::condition_variable slot_filled_;        // the writer waits for its next piece
+  std::array<std::condition_variable, kSlots> slot_freed_;  // converters wait for a slot
   // Last: joined before what they use goes.
   std::vector<std::jthread> threads_;
 };

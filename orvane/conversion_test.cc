@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -556,6 +558,42 @@ TEST(ConvertOrvaneBody, EveryWayGivesThePlainText) {
           << int(overlap) << " " << piece;
       EXPECT_EQ(out.text(), expected) << int(overlap) << " " << piece;
     }
+  }
+}
+
+// A source whose reads at some positions are slow, as on a thread that
+// shares its processor: the pieces are converted out of their order.
+class SlowPiecesSource final : public OrvaneSource {
+ public:
+  SlowPiecesSource(const Bytes& bytes, std::size_t piece) : memory_(bytes), piece_(piece) {}
+  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+    return memory_.Read(buffer, size);
+  }
+  OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
+    // Every third piece, and the first, takes a millisecond longer.
+    if ((offset + 1) / piece_ % 3 == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return memory_.ReadAt(offset, buffer, size);
+  }
+
+ private:
+  OrvaneMemorySource memory_;
+  std::size_t piece_;
+};
+
+// Pieces that finish converting out of their order are still written in
+// their order, each once.
+TEST(ConvertOrvaneBody, SlowPiecesAreWrittenInOrder) {
+  const std::string body = ClassRuns(6000, 13) + NoiseBytes(2000, 17);
+  const std::string expected = ReferenceText(body);
+  const Bytes bytes = zxtest::ToBytes(body);
+  for (std::size_t piece : {97u, 256u}) {
+    SlowPiecesSource in(bytes, piece);
+    OrvaneStringSink out;
+    EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, OrvaneOverlap::kThreads, piece),
+              OrvaneBodyResult::kDone)
+        << piece;
+    EXPECT_EQ(out.text(), expected) << piece;
   }
 }
 
