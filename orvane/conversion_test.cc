@@ -561,39 +561,51 @@ TEST(ConvertOrvaneBody, EveryWayGivesThePlainText) {
   }
 }
 
-// A source whose reads at some positions are slow, as on a thread that
-// shares its processor: the pieces are converted out of their order.
+// A source whose reads of some pieces are slow, as on a thread that shares
+// its processor: the pieces are converted out of their order.
 class SlowPiecesSource final : public OrvaneSource {
  public:
-  SlowPiecesSource(const Bytes& bytes, std::size_t piece) : memory_(bytes), piece_(piece) {}
+  SlowPiecesSource(const Bytes& bytes, std::size_t piece, std::uint64_t every,
+                   std::chrono::milliseconds delay)
+      : memory_(bytes), piece_(piece), every_(every), delay_(delay) {}
   OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
     return memory_.Read(buffer, size);
   }
   OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
-    // Every third piece, and the first, takes a millisecond longer.
-    if ((offset + 1) / piece_ % 3 == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Piece n is read from its first byte less one (the byte before it).
+    const std::uint64_t n = (offset + 1) / piece_;
+    if (every_ == 0 ? n == 1 : n % every_ == 0)
+      std::this_thread::sleep_for(delay_);
     return memory_.ReadAt(offset, buffer, size);
   }
 
  private:
   OrvaneMemorySource memory_;
   std::size_t piece_;
+  std::uint64_t every_;  // every so many pieces are slow; 0: only piece 1
+  std::chrono::milliseconds delay_;
 };
 
 // Pieces that finish converting out of their order are still written in
-// their order, each once.
+// their order, each once: with every third piece slow, and with one slow
+// piece while the other converters run a whole round of slots ahead of it.
 TEST(ConvertOrvaneBody, SlowPiecesAreWrittenInOrder) {
+  struct Case {
+    std::uint64_t every;
+    int delay_ms;
+  };
   const std::string body = ClassRuns(6000, 13) + NoiseBytes(2000, 17);
   const std::string expected = ReferenceText(body);
   const Bytes bytes = zxtest::ToBytes(body);
-  for (std::size_t piece : {97u, 256u}) {
-    SlowPiecesSource in(bytes, piece);
-    OrvaneStringSink out;
-    EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, OrvaneOverlap::kThreads, piece),
-              OrvaneBodyResult::kDone)
-        << piece;
-    EXPECT_EQ(out.text(), expected) << piece;
+  for (const Case c : {Case{3, 1}, Case{0, 30}}) {
+    for (std::size_t piece : {97u, 256u}) {
+      SlowPiecesSource in(bytes, piece, c.every, std::chrono::milliseconds(c.delay_ms));
+      OrvaneStringSink out;
+      EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, OrvaneOverlap::kThreads, piece),
+                OrvaneBodyResult::kDone)
+          << c.every << " " << piece;
+      EXPECT_EQ(out.text(), expected) << c.every << " " << piece;
+    }
   }
 }
 
