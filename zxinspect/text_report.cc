@@ -348,7 +348,9 @@ void WriteDimensions(const std::vector<unsigned>& dimensions, Out& out) {
   }
 }
 
-void WriteNumberArray(const Report& report, const Variable& variable, Out& out) {
+// The rows of an array of numbers, each begun with the array's `name`.
+void WriteNumberArray(const Report& report, const Variable& variable, std::string_view name,
+                      Out& out) {
   const std::size_t size = NumberSize(report.machine);
   const std::size_t count = variable.numbers.size() / size;
   // ZX80 arrays count from 0, ZX81 arrays from 1.
@@ -359,7 +361,6 @@ void WriteNumberArray(const Report& report, const Variable& variable, Out& out) 
                            : variable.dimensions.back() == 0 ? 1
                                                              : variable.dimensions.back();
   const std::size_t row = std::min(last, kArrayRow);
-  const std::string name = VariableName(report, variable);
   std::size_t n = 0;
   for (std::size_t i = 0; i < count; i += n) {
     // Up to `row` elements, never past the end of a row of the last subscript.
@@ -388,13 +389,14 @@ void WriteNumberArray(const Report& report, const Variable& variable, Out& out) 
   }
 }
 
-void WriteCharacterArray(const Report& report, const Variable& variable, Out& out) {
+// The rows of an array of characters, each begun with the array's `name`.
+void WriteCharacterArray(const Report& report, const Variable& variable, std::string_view name,
+                         Out& out) {
   const std::size_t last = variable.dimensions.empty() || variable.dimensions.back() == 0
                                ? 0
                                : variable.dimensions.back();
   if (last == 0)
     return;
-  const std::string name = VariableName(report, variable);
   const bool subscripts = variable.dimensions.size() > 1;
   // The subscripts of the row but the last, counted up row by row (the
   // last one fastest), as 0-based values.
@@ -437,8 +439,9 @@ void WriteCharacterArray(const Report& report, const Variable& variable, Out& ou
 void WriteVariable(const Report& report, const Variable& variable, Out& out) {
   const Machine machine = report.machine;
   const std::size_t size = NumberSize(machine);
+  const std::string name = VariableName(report, variable);
   out.Put("  ");
-  out.Put(VariableName(report, variable));
+  out.Put(name);
   switch (variable.kind) {
     case VariableKind::kNumber:
       out.Put(" = ");
@@ -451,20 +454,16 @@ void WriteVariable(const Report& report, const Variable& variable, Out& out) {
       out.Put('\n');
       break;
     case VariableKind::kNumberArray:
-      out.Put('(');
-      WriteDimensions(variable.dimensions, out);
-      out.Put("), ");
-      out.Put(VariableKindWords(variable.kind));
-      out.Put('\n');
-      WriteNumberArray(report, variable, out);
-      break;
     case VariableKind::kCharacterArray:
       out.Put('(');
       WriteDimensions(variable.dimensions, out);
       out.Put("), ");
       out.Put(VariableKindWords(variable.kind));
       out.Put('\n');
-      WriteCharacterArray(report, variable, out);
+      if (variable.kind == VariableKind::kNumberArray)
+        WriteNumberArray(report, variable, name, out);
+      else
+        WriteCharacterArray(report, variable, name, out);
       break;
     case VariableKind::kForLoop:
       out.Put(" = ");
