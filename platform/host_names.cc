@@ -1,10 +1,14 @@
 #include "platform/host_names.h"
 
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -27,6 +31,47 @@ bool IsNil(std::string_view name) {
 
 bool IsTemporary(std::string_view name) {
   return StartsWithNoCase(name, "T:");
+}
+
+// True when the part of a "T:" name after the colon would leave the folder:
+// a ".." anywhere, or a "/" first with a name after it ("T:/abs"; "T:/" alone
+// is the folder itself).
+bool LeavesFolder(std::string_view rest) {
+  if (!rest.empty() && rest.front() == '/' && rest.find_first_not_of('/') != std::string_view::npos)
+    return true;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    if (rest.substr(0, slash) == "..")
+      return true;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return false;
+}
+
+// Whether openat2 is to be tried: cleared once the kernel (or a filter in
+// front of it) has answered that it has no such call.
+std::atomic<bool> have_openat2{true};
+
+// Opens `name` beneath the folder open on `folder` as openat does with
+// O_NOFOLLOW, with no symbolic link and no ".." at any step: openat2 with
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the kernel has it, else openat
+// (the callers pass names of one part, or parts already checked).
+int OpenBeneath(int folder, const char* name, int flags, mode_t mode) {
+  flags |= O_NOFOLLOW | O_CLOEXEC;
+  if (have_openat2.load(std::memory_order_relaxed)) {
+    struct open_how how = {};
+    how.flags = static_cast<std::uint64_t>(static_cast<unsigned>(flags));
+    // O_TMPFILE holds O_DIRECTORY's bit: it is there only when all its bits are.
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    how.mode = creates ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, folder, name, &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+      return static_cast<int>(fd);
+    if (errno == ENOSYS)
+      have_openat2.store(false, std::memory_order_relaxed);
+  }
+  return openat(folder, name, flags, mode);
 }
 
 // The folder behind "T:" while this process uses it, and the environment it
@@ -175,14 +220,20 @@ std::optional<std::string> TemporaryFolder() {
   return held.path;
 }
 
+bool IsTemporaryName(std::string_view name) {
+  return IsTemporary(name);
+}
+
 std::optional<std::string> HostFileName(std::string_view name) {
   if (IsNil(name))
     return std::string(NULL_DEVICE);
   if (IsTemporary(name)) {
+    std::string_view rest = name.substr(2);
+    if (LeavesFolder(rest))
+      return std::nullopt;
     auto folder = TemporaryFolder();
     if (!folder)
       return std::nullopt;
-    std::string_view rest = name.substr(2);
     if (rest.empty())
       return *folder;
     return *folder + "/" + std::string(rest);
@@ -208,9 +259,15 @@ std::optional<HostPlace> HostPlaceOf(std::string_view name) {
   }
   place.folder = place.walked.get();
   place.follow_links = false;
-  // The folders on the way are walked one by one, never through a link; a
-  // name that ends in "/" names a folder, walked to whole.
   const std::string_view rest = name.substr(2);
+  place.name = ".";
+  if (LeavesFolder(rest)) {
+    place.error = EACCES;
+    return place;
+  }
+  // The folders on the way are walked one by one, never through a link (a
+  // link is no folder to walk through); a name that ends in "/" names a
+  // folder, walked to whole.
   std::string_view way;
   std::string_view leaf;
   if (rest.empty() || rest.back() == '/') {
@@ -225,18 +282,18 @@ std::optional<HostPlace> HostPlaceOf(std::string_view name) {
     const std::size_t slash = way.find('/');
     const std::string part(way.substr(0, slash));
     way = slash == std::string_view::npos ? std::string_view() : way.substr(slash + 1);
-    if (part.empty())
+    if (part.empty() || part == ".")
       continue;
-    UniqueFd next(
-        openat(place.folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd next(OpenBeneath(place.folder, part.c_str(), O_PATH | O_DIRECTORY, 0));
     if (!next.valid()) {
-      place.error = errno;
+      place.error = errno == ELOOP ? ENOTDIR : errno;
       return place;
     }
     place.walked = std::move(next);
     place.folder = place.walked.get();
   }
-  place.name = leaf.empty() ? "." : std::string(leaf);
+  if (!leaf.empty())
+    place.name = std::string(leaf);
   return place;
 }
 
@@ -245,10 +302,39 @@ int OpenHostPlace(const HostPlace& place, int flags, mode_t mode) {
     errno = place.error;
     return -1;
   }
-  flags |= O_CLOEXEC;
   if (!place.follow_links)
-    flags |= O_NOFOLLOW;
-  return openat(place.folder, place.name.c_str(), flags, mode);
+    return OpenBeneath(place.folder, place.name.c_str(), flags, mode);
+  return openat(place.folder, place.name.c_str(), flags | O_CLOEXEC, mode);
+}
+
+std::optional<TemporaryPlace> ResolveTemporaryName(std::string_view name) {
+  if (!IsTemporary(name)) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  std::optional<HostPlace> place = HostPlaceOf(name);
+  if (!place) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  if (place->error != 0) {
+    errno = place->error;
+    return std::nullopt;
+  }
+  if (place->name == ".") {
+    errno = EISDIR;
+    return std::nullopt;
+  }
+  struct stat st;
+  if (fstatat(place->folder, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return std::nullopt;
+  }
+  TemporaryPlace resolved;
+  resolved.folder = std::move(place->walked);
+  resolved.leaf = std::move(place->name);
+  return resolved;
 }
 
 }  // namespace platform

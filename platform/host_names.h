@@ -59,20 +59,28 @@ std::optional<std::string> HostFileName(std::string_view name);
 // message on the error stream, and is left as it is.
 std::optional<std::string> TemporaryFolder();
 
+// True for a name in the temporary folder: "T:" or "T:rest", in any case.
+bool IsTemporaryName(std::string_view name);
+
 // Where a platform name is on the host, for the *at calls: `name` relative
 // to the folder open on `folder` (AT_FDCWD for an ordinary host path, which
-// is used as given). A name inside the temporary folder is reached through
-// the folder's descriptor and never through a symbolic link: a link planted
-// there is refused, not followed (ELOOP for the last part of the name,
-// ENOTDIR for a folder on the way).
+// is used as given). A name inside the temporary folder stays inside it: it
+// is resolved beneath the folder's descriptor, never through a symbolic link
+// and never through "..": a link planted there is refused, not followed
+// (ELOOP for the last part of the name, ENOTDIR for a folder on the way), and
+// a name that would leave the folder ("T:../x", "T:a/../../x", "T:/abs") is
+// refused with EACCES. For such a name `folder` holds the name's last part,
+// `name` is that one part (no "/"; "." when the name is the folder itself,
+// "T:" or "T:a/"), and `follow_links` is false.
 struct HostPlace {
   int folder = AT_FDCWD;
   std::string name;
   bool follow_links = true;
-  // The folder walked to inside the temporary folder, when `name` lies below
-  // it ("T:a/b").
+  // The folder walked to inside the temporary folder (an O_PATH
+  // descriptor), when `name` lies in the temporary folder.
   UniqueFd walked;
-  // Set when the walk failed: OpenHostPlace then fails with this errno.
+  // Set when the walk failed or the name was refused: OpenHostPlace then
+  // fails with this errno.
   int error = 0;
 };
 
@@ -81,9 +89,30 @@ struct HostPlace {
 std::optional<HostPlace> HostPlaceOf(std::string_view name);
 
 // Opens the place as open(2) does with `flags` and `mode` (close-on-exec
-// added, and O_NOFOLLOW inside the temporary folder). Returns the
-// descriptor, or -1 with errno set.
+// added; inside the temporary folder O_NOFOLLOW added, and the last part
+// opened with openat2's RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the
+// kernel has it). Returns the descriptor, or -1 with errno set.
 int OpenHostPlace(const HostPlace& place, int flags, mode_t mode = 0);
+
+// A "T:" name made safe for a caller that creates the file itself (a
+// temporary file beside it, then a rename): the folder that holds the name's
+// last part, open with O_PATH beneath the temporary folder, and that part.
+// `leaf` is one name: never empty, ".", ".." and with no "/". A `leaf` that
+// exists as a symbolic link has been refused, so a rename onto it replaces
+// no planted link's target; the folder is private to this user, so nothing
+// else can plant one later.
+struct TemporaryPlace {
+  UniqueFd folder;
+  std::string leaf;
+};
+
+// Resolves the "T:" name `name` as HostPlaceOf does. Nothing, with errno
+// set, when it cannot be had: ENOENT when no safe temporary folder can be
+// had or a folder on the way is missing, EACCES for a name that would leave
+// the folder, ENOTDIR for a link on the way, ELOOP when the last part is a
+// link, EISDIR for a name of the folder itself ("T:", "T:a/"), EINVAL for a
+// name that is not a "T:" name.
+std::optional<TemporaryPlace> ResolveTemporaryName(std::string_view name);
 
 }  // namespace platform
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "testing/test_files.h"
 
@@ -52,7 +53,7 @@ TEST(HostFileName, DevicesAndPlainNames) {
   const std::string t = dir.Path("zxtools-t");
   struct Case {
     const char* name;
-    std::string host;
+    std::optional<std::string> host;
   };
   const Case cases[] = {
       {"NIL:", "/dev/null"},
@@ -60,6 +61,10 @@ TEST(HostFileName, DevicesAndPlainNames) {
       {"T:caddywick.temp", t + "/caddywick.temp"},
       {"t:x/y", t + "/x/y"},
       {"T:", t},
+      {"T:../x", std::nullopt},
+      {"T:a/../../x", std::nullopt},
+      {"t:a/..", std::nullopt},
+      {"T:/abs", std::nullopt},
       {"frog.p", "frog.p"},
       {"/abs/frog.p", "/abs/frog.p"},
       {"NIL:x", "NIL:x"},
@@ -218,6 +223,87 @@ TEST(TemporaryFolder, RefusesAFileInItsPlace) {
   Environment env(nullptr, dir.path().c_str());
   dir.Write("zxtools-t-" + std::to_string(geteuid()), "not a folder");
   EXPECT_EQ(platform::TemporaryFolder(), std::nullopt);
+}
+
+TEST(HostPlaceOf, NamesThatWouldLeaveTheTemporaryFolderAreRefused) {
+  zxtest::TempDir dir;
+  Environment env(dir.path().c_str(), nullptr);
+  const auto folder = platform::TemporaryFolder();
+  ASSERT_TRUE(folder);
+  std::filesystem::create_directory(*folder + "/a");
+  const char* const names[] = {"T:../x", "T:a/../../x", "T:a/../x", "T:..",
+                               "T:a/..", "T:/abs",      "T://x",    "t:./../x"};
+  for (const char* name : names) {
+    auto place = platform::HostPlaceOf(name);
+    ASSERT_TRUE(place) << name;
+    errno = 0;
+    const int fd = platform::OpenHostPlace(*place, O_WRONLY | O_CREAT, 0600);
+    EXPECT_EQ(fd, -1) << name;
+    EXPECT_EQ(errno, EACCES) << name;
+    if (fd >= 0)
+      close(fd);
+    errno = 0;
+    EXPECT_FALSE(platform::ResolveTemporaryName(name)) << name;
+    EXPECT_EQ(errno, EACCES) << name;
+  }
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("x")));
+  EXPECT_FALSE(zxtest::FileExists(*folder + "/x"));
+  EXPECT_FALSE(zxtest::FileExists("/abs"));
+  // Names that stay inside are used.
+  const std::pair<const char*, int> inside[] = {{"T:./x", O_RDONLY | O_CREAT},
+                                                {"T:a/./y", O_RDONLY | O_CREAT},
+                                                {"T:/", O_RDONLY | O_DIRECTORY},
+                                                {"T://", O_RDONLY | O_DIRECTORY}};
+  for (const auto& [name, flags] : inside) {
+    auto place = platform::HostPlaceOf(name);
+    ASSERT_TRUE(place) << name;
+    const int fd = platform::OpenHostPlace(*place, flags, 0600);
+    EXPECT_GE(fd, 0) << name;
+    if (fd >= 0)
+      close(fd);
+  }
+  EXPECT_TRUE(zxtest::FileExists(*folder + "/x"));
+  EXPECT_TRUE(zxtest::FileExists(*folder + "/a/y"));
+}
+
+TEST(ResolveTemporaryName, GivesTheFolderAndOneSafeLastPart) {
+  zxtest::TempDir dir;
+  zxtest::TempDir elsewhere;
+  Environment env(dir.path().c_str(), nullptr);
+  const auto folder = platform::TemporaryFolder();
+  ASSERT_TRUE(folder);
+  std::filesystem::create_directory(*folder + "/a");
+  std::filesystem::create_symlink(elsewhere.Write("secret", "keep"), *folder + "/link");
+  std::filesystem::create_symlink(elsewhere.Path("missing"), *folder + "/dangling");
+  std::filesystem::create_directory_symlink(elsewhere.path(), *folder + "/sub");
+  struct Case {
+    const char* name;
+    int error;  // 0: resolved
+    const char* leaf;
+  };
+  const Case cases[] = {
+      {"T:new.81", 0, "new.81"}, {"t:a//new.81", 0, "new.81"}, {"T:link", ELOOP, ""},
+      {"T:dangling", ELOOP, ""}, {"T:sub/x", ENOTDIR, ""},     {"T:missing/x", ENOENT, ""},
+      {"T:", EISDIR, ""},        {"T:a/", EISDIR, ""},         {"T:a/.", EISDIR, ""},
+      {"T:../x", EACCES, ""},    {"frog.p", EINVAL, ""},       {"NIL:", EINVAL, ""},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    auto place = platform::ResolveTemporaryName(c.name);
+    EXPECT_EQ(place ? 0 : errno, c.error) << c.name;
+    if (!place)
+      continue;
+    EXPECT_EQ(place->leaf, c.leaf) << c.name;
+    const int fd = openat(place->folder.get(), place->leaf.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << c.name;
+    if (fd >= 0)
+      close(fd);
+  }
+  EXPECT_TRUE(zxtest::FileExists(*folder + "/new.81"));
+  EXPECT_TRUE(zxtest::FileExists(*folder + "/a/new.81"));
+  EXPECT_EQ(zxtest::ReadFile(elsewhere.Path("secret")), "keep");
+  EXPECT_FALSE(zxtest::FileExists(elsewhere.Path("missing")));
 }
 
 }  // namespace

@@ -44,10 +44,20 @@ FileLock Lock(std::string_view name, std::int32_t mode) {
     return nullptr;
   if (name.empty())
     return LockHostPath(".");
-  std::optional<std::string> host = HostFileName(name);
-  if (!host)
+  const std::optional<HostPlace> place = HostPlaceOf(name);
+  if (!place)
     return nullptr;
-  return LockHostPath(host->c_str());
+  // Inside the temporary folder a link is not followed: a planted one is
+  // refused, as a name that would leave the folder is.
+  int fd = OpenHostPlace(*place, O_PATH);
+  struct stat st;
+  if (fd >= 0 && !place->follow_links && (fstat(fd, &st) != 0 || S_ISLNK(st.st_mode))) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0)
+    return nullptr;
+  return new FileLockRecord{fd};
 }
 
 void UnLock(FileLock lock) {

@@ -1,6 +1,6 @@
 // The DOS library's path calls on the host: locks, the current directory,
 // deleting files and the joining and splitting of paths. Every name is a
-// platform name and goes through HostFileName, so "T:caddywick.temp" is a
+// platform name and goes through HostPlaceOf, so "T:caddywick.temp" is a
 // file in the private per-user T: folder and "NIL:" the null device.
 #ifndef PLATFORM_SHELL_DOS_CALLS_H_
 #define PLATFORM_SHELL_DOS_CALLS_H_
@@ -28,7 +28,8 @@ using FileLock = FileLockRecord*;
 // A shared lock on the file or directory `name`; null when it does not exist,
 // the name cannot be mapped, or `mode` is not ACCESS_READ. An empty name is
 // the current directory. Symbolic links are followed (a dangling link does
-// not exist). Release it with UnLock.
+// not exist), except inside the T: folder, where a link is refused, as is a
+// "T:" name that would leave the folder ("T:../x"). Release it with UnLock.
 FileLock Lock(std::string_view name, std::int32_t mode);
 
 // Releases a lock; null is allowed and does nothing.

@@ -84,6 +84,23 @@ TEST_F(DosTest, LockSucceedsForWhatExists) {
     EXPECT_EQ(CanLock(name), exists) << name;
 }
 
+// Inside the T: folder a lock never goes through a link or "..".
+TEST_F(DosTest, LockStaysInsideTheTemporaryFolder) {
+  std::optional<std::string> t = TemporaryFolder();
+  ASSERT_TRUE(t);
+  dir_.Write("frog.p", "x");
+  ASSERT_EQ(symlink(dir_.Path("frog.p").c_str(), (*t + "/link").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.path().c_str(), (*t + "/lnk").c_str()), 0);
+  ASSERT_EQ(mkdir((*t + "/a").c_str(), 0700), 0);
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"T:a", true},           {"T:a/", true},         {"T:link", false},
+      {"T:lnk/frog.p", false}, {"T:../frog.p", false}, {"T:a/../../frog.p", false},
+      {"T:/frog.p", false},    {"T:..", false},
+  };
+  for (const auto& [name, exists] : cases)
+    EXPECT_EQ(CanLock(name), exists) << name;
+}
+
 // Examine tells a folder from a file, names the object itself (a link
 // gives its target), and reports size and modification time exactly.
 TEST_F(DosTest, ExamineTellsWhatALockHolds) {

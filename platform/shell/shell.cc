@@ -67,6 +67,26 @@ std::optional<std::string> FindIn(std::string_view folder, std::string_view name
   return std::nullopt;
 }
 
+// Looks for the "T:" name `word`, then with its last part in lower case,
+// inside the temporary folder: reached beneath the folder's descriptor, never
+// through a link or "..", so a link planted there is not run.
+std::optional<std::string> FindTemporary(std::string_view word) {
+  const std::size_t last = word.find_last_of(":/") + 1;
+  std::string lower(word.substr(0, last));
+  lower += LowerCase(word.substr(last));
+  for (const std::string& name : {std::string(word), lower}) {
+    const std::optional<HostPlace> place = HostPlaceOf(name);
+    if (!place)
+      return std::nullopt;
+    const UniqueFd fd(OpenHostPlace(*place, O_PATH));
+    struct stat st;
+    if (fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        faccessat(place->folder, place->name.c_str(), X_OK, AT_SYMLINK_NOFOLLOW) == 0)
+      return HostFileName(name);
+  }
+  return std::nullopt;
+}
+
 // The folders of PATH in order (an empty entry is the current directory).
 std::vector<std::string> SearchPath() {
   std::vector<std::string> folders;
@@ -209,6 +229,8 @@ std::optional<std::string> FindCommand(std::string_view command_word) {
   if (command_word.size() == std::strlen(MULTIVIEW_COMMAND) &&
       strncasecmp(command_word.data(), MULTIVIEW_COMMAND, command_word.size()) == 0)
     return FindMultiView();
+  if (IsTemporaryName(command_word))
+    return FindTemporary(command_word);
   std::optional<std::string> host = HostFileName(command_word);
   if (!host)
     return std::nullopt;

@@ -19,10 +19,13 @@
 //     whatever folder the caller was started from never runs instead of the
 //     tool beside it (in a Workbench start the current folder is the
 //     program's folder, searched first anyway).
-//   A word holding ":" is mapped through HostFileName first ("T:tool").
+//   A word holding ":" is mapped through HostFileName first ("T:tool"); a
+//   "T:" word is found inside the T: folder only, never through a link or
+//   a ".." (see HostPlaceOf).
 //
-// Redirections: targets go through HostFileName ("NIL:" is the null device,
-// "T:x" lies in the private per-user T: folder). ">" creates or truncates,
+// Redirections: targets go through HostPlaceOf ("NIL:" is the null device,
+// "T:x" lies in the private per-user T: folder, and a "T:" target that is a
+// link, passes through one or would leave the folder is refused). ">" creates or truncates,
 // ">>" creates or appends (mode 0666 less the umask), "<" opens for reading
 // and refuses a folder. Streams that are not redirected are inherited. The
 // command is found before any target is opened, so an unknown command never

@@ -345,6 +345,39 @@ TEST_F(ShellTest, RedirectionsIntoTDoNotFollowPlantedLinks) {
   EXPECT_FALSE(FileExists(dir_.Path("out")) && ReadFile(dir_.Path("out")) == "precious\n");
 }
 
+// A "T:" target or command stays inside the T: folder: one that would leave
+// it, or that passes through a link planted in it, is refused, and nothing
+// is made or read outside.
+TEST_F(ShellTest, TNamesThatWouldLeaveTheFolderAreRefused) {
+  WriteScript(dir_.path(), "say", "echo \"$1\"");
+  WriteScript(dir_.path(), "copy", "exec cat");
+  const std::optional<std::string> t = TemporaryFolder();
+  ASSERT_TRUE(t);
+  TempDir outside;
+  outside.Write("x", std::string("outside\n"));
+  WriteScript(outside.path(), "tool", "exit 7\n");
+  ASSERT_EQ(symlink(outside.path().c_str(), (*t + "/lnk").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path() + "/tool").c_str(), (*t + "/tool").c_str()), 0);
+  ASSERT_EQ(mkdir((*t + "/a").c_str(), 0700), 0);
+  const std::string lines[] = {
+      "say no >T:../escape", "say no >>T:a/../../escape", "say no >T:lnk/new", "say no >T:/escape",
+      "copy <T:../x >out",   "copy <T:lnk/x >out",        "T:lnk/tool",        "T:tool",
+      "T:../tool",
+  };
+  for (const std::string& line : lines) {
+    std::string why;
+    EXPECT_EQ(RunningCommand::Start(line, &why), nullptr) << line;
+    EXPECT_NE(why, "") << line;
+  }
+  EXPECT_FALSE(FileExists(dir_.Path("escape")));
+  EXPECT_FALSE(FileExists(outside.Path("new")));
+  EXPECT_FALSE(FileExists(dir_.Path("out")));
+  EXPECT_FALSE(FileExists("/escape"));
+  EXPECT_EQ(FindCommand("T:tool"), std::nullopt);
+  EXPECT_EQ(FindCommand("T:lnk/tool"), std::nullopt);
+  EXPECT_EQ(ReadFile(outside.Path("x")), "outside\n");
+}
+
 // The redirections claim their files in the one registry of the process, so
 // a file some other part of the process holds open is respected: no output
 // over a file held for reading, no input from one held for writing.
