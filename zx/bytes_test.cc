@@ -1,4 +1,4 @@
-#include "listing/bytes.h"
+#include "zx/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(WordLowFirst, LowByteFirstAndMissingBytesAsZero) {
       {1, 0, 0x0034}, {0, 0, 0},      {2, 1, 0x0012},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(listing::WordLowFirst(std::span(bytes.data(), c.size), c.offset), c.word)
+    EXPECT_EQ(zx::WordLowFirst(std::span(bytes.data(), c.size), c.offset), c.word)
         << c.size << " " << c.offset;
   }
 }
@@ -29,10 +29,10 @@ TEST(WordHighFirst, HighByteFirst) {
   const std::uint8_t n10[] = {0x00, 0x0A};
   const std::uint8_t n65535[] = {0xFF, 0xFF};
   const std::uint8_t n256[] = {0x01, 0x00};
-  EXPECT_EQ(listing::WordHighFirst(n9999), 9999);
-  EXPECT_EQ(listing::WordHighFirst(n10), 10);
-  EXPECT_EQ(listing::WordHighFirst(n65535), 65535);
-  EXPECT_EQ(listing::WordHighFirst(n256), 256);
+  EXPECT_EQ(zx::WordHighFirst(n9999), 9999);
+  EXPECT_EQ(zx::WordHighFirst(n10), 10);
+  EXPECT_EQ(zx::WordHighFirst(n65535), 65535);
+  EXPECT_EQ(zx::WordHighFirst(n256), 256);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The one error of the format layer: malformed input, saying what was
-// expected and at which address.
+// How the format layer tells of malformed input: an exception saying what
+// was expected and at which address, where a read cannot go on, and a list
+// of problems, where a walk goes on past the damage.
 #ifndef ZX_FORMAT_ERROR_H_
 #define ZX_FORMAT_ERROR_H_
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zx {
 
@@ -18,6 +20,10 @@ class FormatError : public std::runtime_error {
  private:
   long address_;
 };
+
+// What is wrong with a file, one sentence each, in the order found. A
+// walker that finds damage names it here and goes on with what it can read.
+using Problems = std::vector<std::string>;
 
 }  // namespace zx
 

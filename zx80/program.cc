@@ -2,16 +2,16 @@
 
 #include <span>
 
-#include "listing/bytes.h"
+#include "zx/bytes.h"
 
 Zx80SystemVariables ReadZx80SystemVariables(const std::uint8_t* block, std::size_t size) {
   const std::span<const std::uint8_t> bytes(block,
                                             size < ZX80_SYSVARS_SIZE ? size : ZX80_SYSVARS_SIZE);
-  return {listing::WordLowFirst(bytes, ZX80_VARS_OFFSET),
-          listing::WordLowFirst(bytes, ZX80_E_LINE_OFFSET),
-          listing::WordLowFirst(bytes, ZX80_D_FILE_OFFSET),
-          listing::WordLowFirst(bytes, ZX80_DF_EA_OFFSET),
-          listing::WordLowFirst(bytes, ZX80_DF_END_OFFSET)};
+  return {zx::WordLowFirst(bytes, ZX80_VARS_OFFSET),
+          zx::WordLowFirst(bytes, ZX80_E_LINE_OFFSET),
+          zx::WordLowFirst(bytes, ZX80_D_FILE_OFFSET),
+          zx::WordLowFirst(bytes, ZX80_DF_EA_OFFSET),
+          zx::WordLowFirst(bytes, ZX80_DF_END_OFFSET)};
 }
 
 bool IsValidZx80Program(const Zx80SystemVariables& v) {
@@ -19,5 +19,5 @@ bool IsValidZx80Program(const Zx80SystemVariables& v) {
 }
 
 std::uint16_t ReadZx80LineNumber(const std::uint8_t bytes[ZX80_LINE_NUMBER_SIZE]) {
-  return listing::WordHighFirst(bytes);
+  return zx::WordHighFirst(bytes);
 }

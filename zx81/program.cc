@@ -2,16 +2,16 @@
 
 #include <span>
 
-#include "listing/bytes.h"
+#include "zx/bytes.h"
 
 Zx81SystemVariables ReadZx81SystemVariables(const std::uint8_t* block, std::size_t size) {
   const std::span<const std::uint8_t> bytes(block,
                                             size < ZX81_SYSVARS_SIZE ? size : ZX81_SYSVARS_SIZE);
-  return {listing::WordLowFirst(bytes, ZX81_D_FILE_OFFSET),
-          listing::WordLowFirst(bytes, ZX81_VARS_OFFSET),
-          listing::WordLowFirst(bytes, ZX81_E_LINE_OFFSET),
-          listing::WordLowFirst(bytes, ZX81_STKBOT_OFFSET),
-          listing::WordLowFirst(bytes, ZX81_STKEND_OFFSET)};
+  return {zx::WordLowFirst(bytes, ZX81_D_FILE_OFFSET),
+          zx::WordLowFirst(bytes, ZX81_VARS_OFFSET),
+          zx::WordLowFirst(bytes, ZX81_E_LINE_OFFSET),
+          zx::WordLowFirst(bytes, ZX81_STKBOT_OFFSET),
+          zx::WordLowFirst(bytes, ZX81_STKEND_OFFSET)};
 }
 
 bool IsValidZx81Program(const Zx81SystemVariables& v) {
@@ -19,6 +19,6 @@ bool IsValidZx81Program(const Zx81SystemVariables& v) {
 }
 
 Zx81LineHeader ReadZx81LineHeader(const std::uint8_t header[ZX81_LINE_HEADER_SIZE]) {
-  return {listing::WordHighFirst(header),
-          listing::WordLowFirst(std::span<const std::uint8_t>(header, ZX81_LINE_HEADER_SIZE), 2)};
+  return {zx::WordHighFirst(header),
+          zx::WordLowFirst(std::span<const std::uint8_t>(header, ZX81_LINE_HEADER_SIZE), 2)};
 }

@@ -15,80 +15,26 @@
 #include <string_view>
 #include <vector>
 
+#include "zx/format_error.h"
+#include "zx/memory.h"
+#include "zx/program_file.h"
+
 namespace zxinspect {
 
-// What is wrong with a file, one sentence each, in the order found. A
-// decoder that finds damage names it here and goes on with what it can read.
-using Problems = std::vector<std::string>;
+using zx::Problems;
 
-enum class Machine { kZx81, kZx80 };
-
-// How the bytes of a file are laid out.
-enum class FileFormat {
-  kZx81P,    // .P or .p: the ZX81 image, with or without a trailer byte
-  kZx81_81,  // .81: the same bytes
-  kZx81P81,  // .p81: the name, then the .P bytes
-  kZx80O,    // .o: the ZX80 image
-  kZx80_80,  // .80: the same bytes
-};
-
-Machine MachineOf(FileFormat format);
-
-// The format the file name's extension names, compared without case:
-// ".p", ".81", ".p81", ".o", ".80". Nothing for any other name.
-std::optional<FileFormat> FormatFromName(std::string_view name);
+using zx::FileFormat;
+using zx::FormatFromName;
+using zx::FormatName;
+using zx::kMemoryTop;
+using zx::Machine;
+using zx::MachineOf;
+using zx::Memory;
 
 // The format to read a file by: with `machine` given (--machine), the
 // extension's format when it belongs to that machine, else that machine's
 // plain image (.P or .o); without it, the extension's format.
 std::optional<FileFormat> ChooseFormat(std::string_view name, std::optional<Machine> machine);
-
-// The short name of a format, as the report shows it: "P", "81", "p81",
-// "o", "80".
-std::string_view FormatName(FileFormat format);
-
-// The first address above the machines' 64 KiB of memory. A file's bytes
-// that would lie at or above it are counted, never read.
-inline constexpr long kMemoryTop = 65536;
-
-// A read-only view of machine memory: `bytes` hold the addresses from
-// `base` up. Every accessor checks the bounds; an address outside reads as
-// absent.
-class Memory {
- public:
-  // `file_ends`: the bytes end where the file does; else the file goes on
-  // behind them (above kMemoryTop).
-  Memory(std::span<const std::uint8_t> bytes, long base, bool file_ends = true)
-      : bytes_(bytes), base_(base), file_ends_(file_ends) {}
-
-  long base() const { return base_; }
-  // The first address behind the bytes.
-  long end() const { return base_ + static_cast<long>(bytes_.size()); }
-  std::size_t size() const { return bytes_.size(); }
-  // True when the `count` bytes from `address` are all present.
-  bool Has(long address, long count = 1) const {
-    return address >= base_ && count >= 0 && address <= end() - count;
-  }
-  // The byte at `address`, which Has(address) must hold.
-  std::uint8_t At(long address) const { return bytes_[static_cast<std::size_t>(address - base_)]; }
-  // The 16-bit value stored low byte first at `address`; Has(address, 2)
-  // must hold.
-  std::uint16_t Word(long address) const {
-    return static_cast<std::uint16_t>(At(address) | At(address + 1) << 8);
-  }
-  // The `count` bytes from `address`, clipped to the bytes present.
-  std::span<const std::uint8_t> Span(long address, long count) const;
-  // What lies at end(), as a problem names it: "the end of the file", or
-  // "the top of memory (65535)" when the file goes on behind it.
-  std::string_view EndName() const {
-    return file_ends_ ? "the end of the file" : "the top of memory (65535)";
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  long base_;
-  bool file_ends_;
-};
 
 // The parts of a file once its format is known.
 struct ImageParts {

@@ -55,21 +55,6 @@ TEST(ChooseFormat, MachineOptionOverridesAnExtensionOfTheOtherMachine) {
     EXPECT_EQ(ChooseFormat(c.name, c.machine), c.format) << c.name;
 }
 
-TEST(Memory, ReadsOnlyTheBytesPresent) {
-  const Bytes bytes = {1, 2, 3};
-  const Memory memory(bytes, 100);
-  EXPECT_EQ(memory.end(), 103);
-  EXPECT_TRUE(memory.Has(100, 3));
-  EXPECT_FALSE(memory.Has(101, 3));
-  EXPECT_FALSE(memory.Has(99));
-  EXPECT_TRUE(memory.Has(103, 0));
-  EXPECT_FALSE(memory.Has(101, -1));
-  EXPECT_EQ(memory.Word(101), 0x0302);
-  EXPECT_EQ(memory.Span(102, 10).size(), 1u);
-  EXPECT_EQ(memory.Span(98, 4).size(), 2u);
-  EXPECT_TRUE(memory.Span(200, 4).empty());
-}
-
 TEST(SplitImage, P81NameEndsAtItsFirstByteWithBit7) {
   // "FROG": F=43, R=55, O=52, G=44 (+128 on the last).
   const Bytes file = {43, 55, 52, 44 + 128, 0xAA, 0xBB};
