@@ -1,0 +1,122 @@
+// The BASIC text notations other ZX81 tools read and write: ZXText2P, T2P,
+// zmakebas (-p), the ZX81::Tape list text, zx81-bastop, EightyOne's .B81 and
+// plain magazine text. zxbasic reads each of them into lines of its own
+// notation, and writes a program's lines in each where the notation can
+// carry them.
+//
+// Every function here is pure: it takes the text (or the lines) and gives a
+// value; nothing is read from or written to a file.
+#ifndef ZXBASIC_NOTATIONS_NOTATIONS_H_
+#define ZXBASIC_NOTATIONS_NOTATIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace notations {
+
+// The notations. kZxbasic is zxbasic's own (read and written by zxbasic's
+// text form, not here); the others are foreign.
+enum class Notation { kZxbasic, kZxText2P, kT2P, kZmakebas, kZx81Tape, kBastop, kB81, kMagazine };
+
+// The name of a notation as `--notation` takes it: "zxbasic", "zxtext2p",
+// "t2p", "zmakebas", "zx81tape", "bastop", "b81", "magazine".
+std::string_view NotationName(Notation notation);
+
+// The notation named `name` (one of NotationName's names, any case);
+// std::nullopt for any other name.
+std::optional<Notation> NotationFromName(std::string_view name);
+
+// Every notation, in the order of the enum (for messages and completion).
+std::span<const Notation> AllNotations();
+
+// What is wrong at a place of a text: its line and column (both from 1,
+// columns counted in bytes of the foreign text; 0 when the fault has no
+// single place) and a message.
+struct Diagnostic {
+  int line = 0;
+  int column = 0;
+  std::string message;
+
+  friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
+};
+
+// The notation told from a file's name and text. `notation` is set when
+// the marks in the text (or its extension) settle it, or when every
+// candidate reads the text the same way (then the most general reading
+// is given). When the text could be two or more notations that read it
+// differently, `notation` is empty and `candidates` names them, so the
+// caller can refuse and ask for --notation.
+struct Detection {
+  std::optional<Notation> notation;
+  std::vector<Notation> candidates;
+};
+
+// Tells the notation of `text`, a file named `file_name` (only its
+// extension is looked at; may be empty). A text in zxbasic's own notation
+// (its escapes \{, \x, Unicode graphics) is told as kZxbasic.
+Detection Detect(std::string_view file_name, std::string_view text);
+
+// One BASIC line as the program holds it: its number and its body, the
+// codes between the line's header and its NEWLINE, hidden numbers (the
+// number mark and five bytes after a number's digits) included.
+struct Line {
+  std::uint16_t number = 0;
+  std::vector<std::uint8_t> body;
+
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+// A foreign text read into zxbasic's terms.
+struct Translated {
+  // The lines as zxbasic's text, "NUMBER TEXT\n" per BASIC line in the
+  // text's order: the one form zxbasic's `list` writes for `program`, so
+  // its `make` reads them back to exactly `program`. Labels and automatic
+  // line numbers resolved, comments dropped, directives taken out.
+  std::string lines;
+  // The same lines as codes (hidden numbers worked out by the ZX81's rules
+  // from the digits).
+  std::vector<Line> program;
+  // The line the program runs from once loaded, when the text names one
+  // (an autostart pragma or directive).
+  std::optional<std::uint16_t> autorun;
+  // A program or tape name the text gives.
+  std::optional<std::string> name;
+  // What cannot be read, at its line and column of the FOREIGN text. When
+  // not empty, `lines` and `program` must not be used.
+  std::vector<Diagnostic> errors;
+  // What is read but not kept (a pragma zxbasic does not carry out, such
+  // as a display file or preset variables), for the caller to show.
+  std::vector<Diagnostic> warnings;
+};
+
+// Reads `text` as a ZX81 program in `notation` (not kZxbasic).
+Translated Translate(Notation notation, std::string_view text);
+
+// A program's lines written in another notation.
+struct Written {
+  std::string text;
+  // What the notation cannot carry (line = the BASIC line's number, column
+  // = 1 + the offset in its body; 0 when the whole program): when not
+  // empty, `text` must not be written.
+  std::vector<Diagnostic> errors;
+};
+
+// The lines `lines` (with their hidden numbers) in `notation` (not
+// kZxbasic), with the autorun line when there is one. A hidden number that
+// is not the one the notation's reader would work out from the digits is
+// refused, as is any code the notation has no way to write.
+Written Write(Notation notation, std::span<const Line> lines, std::optional<std::uint16_t> autorun);
+
+// The same from zxbasic's canonical text of the lines (as its `list`
+// writes them, "NUMBER TEXT\n" per line); a line that does not read is an
+// error at its text line.
+Written Write(Notation notation, std::string_view zxbasic_lines,
+              std::optional<std::uint16_t> autorun);
+
+}  // namespace notations
+
+#endif  // ZXBASIC_NOTATIONS_NOTATIONS_H_
