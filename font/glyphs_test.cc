@@ -111,24 +111,32 @@ TEST(FontGlyphTest, KnownGlyphs) {
                                                ".##.###.", ".######.", ".##.###.", "........"}));
 }
 
-// The ZX81 look: a blank column at both edges of every character; a blank
-// top row but over the accented capitals, the ring of the small a and the
-// rings of the copyright and registered signs; a blank bottom row but under
-// the descenders; and no stroke wider than two pixels.
+// The ZX81 look: a blank column at both edges of every character but T and
+// Y, whose arms the machine draws into column 0; a blank top row but over
+// the accented capitals, the ring of the small a and the rings of the
+// copyright and registered signs; a blank bottom row but under the
+// descenders and the dollar sign's stroke; and no stroke wider than two
+// pixels.
 TEST(FontGlyphTest, BlankEdgesAndThinStrokes) {
   const std::set<int> top_row = {0xA9, 0xAE, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC8, 0xC9,
                                  0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD1, 0xD2, 0xD3, 0xD4,
                                  0xD5, 0xD6, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xE5};
-  const std::set<int> bottom_row = {',',  ';',  '_',  'g',  'j',  'p',  'q',  'y',
+  const std::set<int> bottom_row = {'$',  ',',  ';',  '_',  'g',  'j',  'p',  'q', 'y',
                                     0xA7, 0xB5, 0xB8, 0xC7, 0xE7, 0xFD, 0xFE, 0xFF};
+  const std::set<int> left_column = {'T', 'Y'};
   for (int code = 0; code < 256; ++code) {
     const Glyph* glyph = Latin1Glyph(static_cast<std::uint8_t>(code));
     if (glyph == nullptr)
       continue;
     const RowList rows = Rows(*glyph);
     for (const std::string& row : rows) {
-      EXPECT_EQ(row.front(), '.') << code;
+      if (!left_column.contains(code)) {
+        EXPECT_EQ(row.front(), '.') << code;
+      }
       EXPECT_EQ(row.back(), '.') << code;
+    }
+    if (left_column.contains(code)) {
+      EXPECT_EQ(rows[1].front(), '#') << code;
     }
     EXPECT_EQ(rows.front() != "........", top_row.contains(code)) << code;
     EXPECT_EQ(rows.back() != "........", bottom_row.contains(code)) << code;
@@ -142,6 +150,71 @@ TEST(FontGlyphTest, BlankEdgesAndThinStrokes) {
       }
     }
   }
+}
+
+// A few of the ZX81's own glyphs, written out: the zero's diagonal, the
+// one-pixel stems of 1, I and T (T's arm from column 0), and signs whose
+// shapes are the machine's.
+TEST(FontZx81LookTest, GlyphsAsTheMachineDrawsThem) {
+  struct Case {
+    std::uint8_t code;
+    RowList rows;
+  };
+  const Case cases[] = {
+      {'0',
+       {"........", "..####..", ".#...##.", ".#..#.#.", ".#.#..#.", ".##...#.", "..####..",
+        "........"}},
+      {'1',
+       {"........", "...##...", "..#.#...", "....#...", "....#...", "....#...", "..#####.",
+        "........"}},
+      {'I',
+       {"........", "..#####.", "....#...", "....#...", "....#...", "....#...", "..#####.",
+        "........"}},
+      {'T',
+       {"........", "#######.", "...#....", "...#....", "...#....", "...#....", "...#....",
+        "........"}},
+      {'$',
+       {"........", "....#...", "..#####.", "..#.#...", "..#####.", "....#.#.", "..#####.",
+        "....#..."}},
+      {'+',
+       {"........", "........", "....#...", "....#...", "..#####.", "....#...", "....#...",
+        "........"}},
+      {':',
+       {"........", "........", "........", "...#....", "........", "........", "...#....",
+        "........"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Rows(*Latin1Glyph(c.code)), c.rows) << c.code;
+}
+
+// The glyph sheet of the machine, when it lies beside the project: per code
+// 0 to 63 a header "code N 0xNN  'c' U+XXXX NAME" and eight rows. Every
+// code's cell, and its inverse 128 above, is the sheet's glyph.
+TEST(FontZx81LookTest, EveryCodeMatchesTheMachinesSheet) {
+  const auto sheet = zxtest::ReadFile(ZX_GLYPH_SHEET);
+  if (!sheet.has_value())
+    GTEST_SKIP() << "no glyph sheet at " << ZX_GLYPH_SHEET;
+  std::istringstream lines(*sheet);
+  std::string line;
+  std::set<int> seen;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("code "))
+      continue;
+    const int code = std::stoi(line.substr(5));
+    ASSERT_TRUE(code >= 0 && code < 64) << line;
+    RowList rows;
+    for (int row = 0; row < kGlyphSize && std::getline(lines, line); ++row)
+      rows.push_back(line);
+    ASSERT_EQ(rows.size(), 8u) << "the sheet ends inside code " << code;
+    const auto cell = Zx81CharacterGlyph(static_cast<std::uint8_t>(code));
+    ASSERT_TRUE(cell.has_value()) << code;
+    EXPECT_EQ(Rows(*cell), rows) << "code " << code;
+    const auto inverse = Zx81CharacterGlyph(static_cast<std::uint8_t>(code + 128));
+    ASSERT_TRUE(inverse.has_value()) << code + 128;
+    EXPECT_EQ(*inverse, Inverted(*cell)) << "code " << code + 128;
+    seen.insert(code);
+  }
+  EXPECT_EQ(seen.size(), 64u);
 }
 
 TEST(FontGraphicTest, QuartersAndGreyChequers) {
