@@ -71,22 +71,22 @@ const Glyph* Latin1Glyph(std::uint8_t character) {
 }
 
 const Glyph* Zx81GraphicGlyph(std::uint8_t code) {
-  if (!IsZx81Graphic(code))
+  if (!zx81::IsZx81Graphic(code))
     return nullptr;
   const std::uint8_t base = code & 0x7F;
-  return &kGraphics[(code & ZX81_INVERSE_BIT) != 0 ? base + 9u : base - 1u];
+  return &kGraphics[(code & zx81::ZX81_INVERSE_BIT) != 0 ? base + 9u : base - 1u];
 }
 
 std::optional<Glyph> Zx81CharacterGlyph(std::uint8_t code) {
-  if (!IsZx81Character(code))
+  if (!zx81::IsZx81Character(code))
     return std::nullopt;
   if (const Glyph* graphic = Zx81GraphicGlyph(code))
     return *graphic;
-  const auto character = Latin1Of(Zx81CharacterUtf8(code & ~ZX81_INVERSE_BIT));
+  const auto character = Latin1Of(zx81::Zx81CharacterUtf8(code & ~zx81::ZX81_INVERSE_BIT));
   const Glyph* glyph = character ? Latin1Glyph(*character) : nullptr;
   if (glyph == nullptr)
     return std::nullopt;
-  return (code & ZX81_INVERSE_BIT) != 0 ? Inverted(*glyph) : *glyph;
+  return (code & zx81::ZX81_INVERSE_BIT) != 0 ? Inverted(*glyph) : *glyph;
 }
 
 const Glyph& ReplacementGlyph() {

@@ -259,25 +259,25 @@ TEST(FontGraphicTest, QuartersAndGreyChequers) {
 // The drawn graphics agree with the shapes the ZX81 character set gives.
 TEST(FontGraphicTest, EveryGraphicHasTheShapeOfItsCode) {
   for (int code = 0; code < 256; ++code) {
-    if (!IsZx81Graphic(static_cast<std::uint8_t>(code)))
+    if (!zx81::IsZx81Graphic(static_cast<std::uint8_t>(code)))
       continue;
     const Glyph& glyph = *Zx81GraphicGlyph(static_cast<std::uint8_t>(code));
-    const Zx81GraphicShape shape = Zx81GraphicQuadrants(static_cast<std::uint8_t>(code));
+    const zx81::Zx81GraphicShape shape = zx81::Zx81GraphicQuadrants(static_cast<std::uint8_t>(code));
     for (int y = 0; y < kGlyphSize; ++y) {
       for (int x = 0; x < kGlyphSize; ++x) {
         const bool even = (x + y) % 2 == 0;
         bool ink = false;
         switch (shape[(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]) {
-          case Zx81Quadrant::kPaper:
+          case zx81::Zx81Quadrant::kPaper:
             ink = false;
             break;
-          case Zx81Quadrant::kInk:
+          case zx81::Zx81Quadrant::kInk:
             ink = true;
             break;
-          case Zx81Quadrant::kGrey:
+          case zx81::Zx81Quadrant::kGrey:
             ink = even;
             break;
-          case Zx81Quadrant::kInverseGrey:
+          case zx81::Zx81Quadrant::kInverseGrey:
             ink = !even;
             break;
         }

@@ -65,8 +65,8 @@ void PutCodes(const std::uint8_t* body, std::size_t end, const listing::TextTabl
     char* to = out.Reserve(kCodesAtATime * listing::TextTable::kTextSlotSize);
     while (i < stop) {
       const std::uint8_t code = body[i];
-      if (!kRemLine && code == ZX81_NUMBER_MARK) {
-        i += 1 + ZX81_NUMBER_LENGTH;
+      if (!kRemLine && code == zx81::ZX81_NUMBER_MARK) {
+        i += 1 + zx81::ZX81_NUMBER_LENGTH;
         continue;
       }
       to = texts.CopyTo(to, code);
@@ -82,7 +82,7 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
                     const listing::TextTable& texts, listing::ListingOutput& out) {
   out.PutDecimal(number, 4);
   if (length >= 2) {
-    if (body[0] == ZX81_REM)
+    if (body[0] == zx81::ZX81_REM)
       PutCodes<true>(body, length - 1, texts, out);
     else
       PutCodes<false>(body, length - 1, texts, out);
@@ -92,20 +92,20 @@ void PutGlimmetLine(unsigned number, const std::uint8_t* body, std::size_t lengt
 
 WalkResult ListGlimmetProgram(listing::ByteReader& in, listing::ListingOutput& out,
                               const listing::TextTable& texts) {
-  std::uint8_t block[ZX81_SYSVARS_SIZE] = {};
+  std::uint8_t block[zx81::ZX81_SYSVARS_SIZE] = {};
   const std::size_t got = in.Read(block, sizeof block);
   if (got < sizeof block && in.failed())
     return WalkResult::kReadFailed;
-  const Zx81SystemVariables vars = ReadZx81SystemVariables(block, got);
-  long remaining = static_cast<long>(vars.D_FILE) - ZX81_PROG_START;
+  const zx81::Zx81SystemVariables vars = zx81::ReadZx81SystemVariables(block, got);
+  long remaining = static_cast<long>(vars.D_FILE) - zx81::ZX81_PROG_START;
 
   std::array<std::uint8_t, GLIMMET_LINE_BUFFER_SIZE> body;
   for (;;) {
-    std::uint8_t header_bytes[ZX81_LINE_HEADER_SIZE];
+    std::uint8_t header_bytes[zx81::ZX81_LINE_HEADER_SIZE];
     if (!in.ReadWhole(header_bytes, sizeof header_bytes))
       return in.Stopped();
-    const Zx81LineHeader header = ReadZx81LineHeader(header_bytes);
-    remaining -= static_cast<long>(ZX81_LINE_HEADER_SIZE);
+    const zx81::Zx81LineHeader header = zx81::ReadZx81LineHeader(header_bytes);
+    remaining -= static_cast<long>(zx81::ZX81_LINE_HEADER_SIZE);
     if (header.length > body.size())
       return WalkResult::kDone;
     // A body the reader holds already is listed where it lies.

@@ -152,7 +152,7 @@ std::string_view TerminalGraphic(std::uint8_t code, ViewerGlyphs glyphs) {
         break;
     }
   }
-  return Zx81CharacterUtf8(code);
+  return zx81::Zx81CharacterUtf8(code);
 }
 
 std::string TerminalText(std::string_view bytes, ViewerFont font, ViewerGlyphs glyphs) {

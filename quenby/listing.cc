@@ -22,8 +22,8 @@ constexpr listing::ListingFileTexts kFileTexts = {
     .invalid = "\nThis is not a valid ZX81 program file!",
 };
 
-void PutVariables(listing::ListingOutput& out, const Zx81SystemVariables& vars) {
-  listing::PutVariable(out, "PROG  ", ZX81_PROG_START);
+void PutVariables(listing::ListingOutput& out, const zx81::Zx81SystemVariables& vars) {
+  listing::PutVariable(out, "PROG  ", zx81::ZX81_PROG_START);
   listing::PutVariable(out, "D_FILE", vars.D_FILE);
   listing::PutVariable(out, "VARS  ", vars.VARS);
   listing::PutVariable(out, "E_LINE", vars.E_LINE);
@@ -32,13 +32,13 @@ void PutVariables(listing::ListingOutput& out, const Zx81SystemVariables& vars) 
 }
 
 WalkResult Walk(listing::ByteReader& in, listing::ListingOutput& out,
-                const Zx81SystemVariables& vars) {
+                const zx81::Zx81SystemVariables& vars) {
   return WalkZx81Program(in, out, vars.D_FILE);
 }
 
 // The ZX81 program file as the listing file shows it.
-constexpr listing::ListedMachine<Zx81SystemVariables> kZx81 = {
-    ReadZx81SystemVariables, PutVariables, IsValidZx81Program, Walk};
+constexpr listing::ListedMachine<zx81::Zx81SystemVariables> kZx81 = {
+    zx81::ReadZx81SystemVariables, PutVariables, zx81::IsValidZx81Program, Walk};
 
 // The console texts, the listing, --help and --version.
 constexpr listing::FileLister kLister = {
@@ -70,22 +70,22 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
                            std::uint16_t d_file) {
   // Signed and wide: a line whose end code comes later than its length field
   // says moves the counter back.
-  long long address = ZX81_PROG_START;
+  long long address = zx81::ZX81_PROG_START;
   long long position = 0;
   const listing::TextTable& table = Zx81DisplayTable();
-  std::uint8_t header_bytes[ZX81_LINE_HEADER_SIZE];
+  std::uint8_t header_bytes[zx81::ZX81_LINE_HEADER_SIZE];
 
   if (!in.ReadWhole(header_bytes, sizeof header_bytes))
     return in.Stopped();
-  Zx81LineHeader header = ReadZx81LineHeader(header_bytes);
+  zx81::Zx81LineHeader header = zx81::ReadZx81LineHeader(header_bytes);
   if (address < d_file) {
     out.PutLineStart(header.number);
     position = 0;
-    address += ZX81_LINE_HEADER_SIZE;
+    address += zx81::ZX81_LINE_HEADER_SIZE;
   }
   while (address < d_file) {
     const std::size_t plain = listing::PutPlainCodes(
-        in, out, table, static_cast<std::size_t>(d_file - address), ZX81_NEWLINE, ZX81_NUMBER_MARK);
+        in, out, table, static_cast<std::size_t>(d_file - address), zx81::ZX81_NEWLINE, zx81::ZX81_NUMBER_MARK);
     address += static_cast<long long>(plain);
     position += static_cast<long long>(plain);
     if (address >= d_file)
@@ -95,7 +95,7 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
       return in.Stopped();
     ++address;
     ++position;
-    if (code == ZX81_NEWLINE) {
+    if (code == zx81::ZX81_NEWLINE) {
       if (position != header.length) {
         const long long d = header.length - position;
         if (d > 0 && !in.Skip(static_cast<std::size_t>(d)))
@@ -104,21 +104,21 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
       }
       if (!in.ReadWhole(header_bytes, sizeof header_bytes))
         return in.Stopped();
-      header = ReadZx81LineHeader(header_bytes);
+      header = zx81::ReadZx81LineHeader(header_bytes);
       if (address < d_file) {
         out.PutLineStart(header.number);
         position = 0;
-        address += ZX81_LINE_HEADER_SIZE;
+        address += zx81::ZX81_LINE_HEADER_SIZE;
       }
       // A refused write is seen once a line: the rest of a line stays in
       // memory, at most the program area's size.
       if (out.failed())
         return WalkResult::kWriteFailed;
-    } else if (code == ZX81_NUMBER_MARK) {
-      if (!in.Skip(ZX81_NUMBER_LENGTH))
+    } else if (code == zx81::ZX81_NUMBER_MARK) {
+      if (!in.Skip(zx81::ZX81_NUMBER_LENGTH))
         return in.Stopped();
-      address += ZX81_NUMBER_LENGTH;
-      position += ZX81_NUMBER_LENGTH;
+      address += zx81::ZX81_NUMBER_LENGTH;
+      position += zx81::ZX81_NUMBER_LENGTH;
     } else {
       out.Put(table, static_cast<std::uint8_t>(code));
     }
@@ -128,7 +128,7 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
 
 ListingOutcome WriteZx81Listing(listing::ByteReader& in, listing::ListingOutput& out,
                                 std::string_view input_name) {
-  return listing::WriteListingFile<ZX81_SYSVARS_SIZE>(in, out, input_name, kFileTexts, kZx81);
+  return listing::WriteListingFile<zx81::ZX81_SYSVARS_SIZE>(in, out, input_name, kFileTexts, kZx81);
 }
 
 const listing::FileLister& QuenbyLister() {

@@ -23,13 +23,13 @@ std::uint8_t XorChecksum(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint64_t PImageSize(std::span<const std::uint8_t> head, std::uint64_t length) {
-  static_assert(P_HEAD_SIZE == ZX81_E_LINE_OFFSET + 2);
+  static_assert(P_HEAD_SIZE == zx81::ZX81_E_LINE_OFFSET + 2);
   if (length == 0)
     return 0;
   if (length >= P_HEAD_SIZE && head.size() >= P_HEAD_SIZE) {
     const std::uint64_t e_line =
-        head[ZX81_E_LINE_OFFSET] | std::uint64_t{head[ZX81_E_LINE_OFFSET + 1]} << 8;
-    if (e_line == ZX81_FILE_BASE + length)
+        head[zx81::ZX81_E_LINE_OFFSET] | std::uint64_t{head[zx81::ZX81_E_LINE_OFFSET + 1]} << 8;
+    if (e_line == zx81::ZX81_FILE_BASE + length)
       return length;
   }
   return length - 1;

@@ -25,9 +25,9 @@ constexpr listing::ListingFileTexts kFileTexts = {
 
 // The variable lines: two fixed addresses, then the five values read from
 // the block.
-void PutVariables(listing::ListingOutput& out, const Zx80SystemVariables& vars) {
-  listing::PutVariable(out, "FRAMES", ZX80_FRAMES_ADDRESS);
-  listing::PutVariable(out, "PROG  ", ZX80_PROG_START);
+void PutVariables(listing::ListingOutput& out, const zx80::Zx80SystemVariables& vars) {
+  listing::PutVariable(out, "FRAMES", zx80::ZX80_FRAMES_ADDRESS);
+  listing::PutVariable(out, "PROG  ", zx80::ZX80_PROG_START);
   listing::PutVariable(out, "VARS  ", vars.VARS);
   listing::PutVariable(out, "E_LINE", vars.E_LINE);
   listing::PutVariable(out, "D_FILE", vars.D_FILE);
@@ -58,44 +58,44 @@ constexpr listing::FileLister kLister = {
 }  // namespace
 
 WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
-                           const Zx80SystemVariables& vars) {
+                           const zx80::Zx80SystemVariables& vars) {
   const int d_file = vars.D_FILE;
   // Signed: a VARS of 0 makes the bound -1, and the walk does not run.
   const int program_end = static_cast<int>(vars.VARS) - 1;
-  int address = ZX80_PROG_START;
+  int address = zx80::ZX80_PROG_START;
   const listing::TextTable& table = Zx80DisplayTable();
-  std::uint8_t number[ZX80_LINE_NUMBER_SIZE];
+  std::uint8_t number[zx80::ZX80_LINE_NUMBER_SIZE];
 
   if (!in.ReadWhole(number, sizeof number))
     return in.Stopped();
   if (address < d_file) {
-    out.PutLineStart(ReadZx80LineNumber(number));
-    address += ZX80_LINE_NUMBER_SIZE;
+    out.PutLineStart(zx80::ReadZx80LineNumber(number));
+    address += zx80::ZX80_LINE_NUMBER_SIZE;
   }
   while (address < program_end) {
     address += static_cast<int>(
         listing::PutPlainCodes(in, out, table, static_cast<std::size_t>(program_end - address),
-                               ZX80_NEWLINE, ZX80_SKIP_MARK));
+                               zx80::ZX80_NEWLINE, zx80::ZX80_SKIP_MARK));
     if (address >= program_end)
       break;
     const int code = in.Get();
     if (code < 0)
       return in.Stopped();
     ++address;
-    if (code == ZX80_NEWLINE) {
+    if (code == zx80::ZX80_NEWLINE) {
       if (!in.ReadWhole(number, sizeof number))
         return in.Stopped();
       if (address < d_file) {
-        out.PutLineStart(ReadZx80LineNumber(number));
-        address += ZX80_LINE_NUMBER_SIZE;
+        out.PutLineStart(zx80::ReadZx80LineNumber(number));
+        address += zx80::ZX80_LINE_NUMBER_SIZE;
       }
       // A refused write is seen once a line.
       if (out.failed())
         return WalkResult::kWriteFailed;
-    } else if (code == ZX80_SKIP_MARK) {
-      if (!in.Skip(ZX80_SKIP_LENGTH))
+    } else if (code == zx80::ZX80_SKIP_MARK) {
+      if (!in.Skip(zx80::ZX80_SKIP_LENGTH))
         return in.Stopped();
-      address += ZX80_SKIP_LENGTH;
+      address += zx80::ZX80_SKIP_LENGTH;
     } else {
       out.Put(table, static_cast<std::uint8_t>(code));
     }
@@ -106,9 +106,9 @@ WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
 ListingOutcome WriteZx80Listing(listing::ByteReader& in, listing::ListingOutput& out,
                                 std::string_view input_name) {
   // The ZX80 program file as the listing file shows it.
-  static constexpr listing::ListedMachine<Zx80SystemVariables> kZx80 = {
-      ReadZx80SystemVariables, PutVariables, IsValidZx80Program, WalkZx80Program};
-  return listing::WriteListingFile<ZX80_SYSVARS_SIZE>(in, out, input_name, kFileTexts, kZx80);
+  static constexpr listing::ListedMachine<zx80::Zx80SystemVariables> kZx80 = {
+      zx80::ReadZx80SystemVariables, PutVariables, zx80::IsValidZx80Program, WalkZx80Program};
+  return listing::WriteListingFile<zx80::ZX80_SYSVARS_SIZE>(in, out, input_name, kFileTexts, kZx80);
 }
 
 const listing::FileLister& VarrickLister() {

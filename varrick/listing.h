@@ -30,7 +30,7 @@ extern const char VARRICK_VERSION_STRING[];
 // line number cut short writes no line start), and at the end of the line
 // in which `out` refused a write (kWriteFailed).
 listing::WalkResult WalkZx80Program(listing::ByteReader& in, listing::ListingOutput& out,
-                                    const Zx80SystemVariables& vars);
+                                    const zx80::Zx80SystemVariables& vars);
 
 // Writes the whole listing file for the input `in` named `input_name`:
 // banners, file line, the seven variable lines, then the walk and the end

@@ -81,7 +81,7 @@ std::string Walk(const Bytes& area, unsigned vars, unsigned d_file) {
   listing::ByteReader in(source);
   listing::StringSink sink;
   listing::ListingOutput out(sink);
-  Zx80SystemVariables v;
+  zx80::Zx80SystemVariables v;
   v.VARS = static_cast<std::uint16_t>(vars);
   v.E_LINE = v.VARS;
   v.D_FILE = static_cast<std::uint16_t>(d_file);

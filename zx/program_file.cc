@@ -153,10 +153,10 @@ std::string Zx81NameToText(std::span<const std::uint8_t> name) {
     // The last code's bit 7 ends the name; any other is inverse video.
     const std::uint8_t code =
         i + 1 == name.size() ? static_cast<std::uint8_t>(name[i] & 0x7F) : name[i];
-    if (!IsZx81Character(code))
+    if (!zx81::IsZx81Character(code))
       text += "\uFFFD";
     else
-      text += Zx81CharacterUtf8(code);
+      text += zx81::Zx81CharacterUtf8(code);
   }
   return text;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zx80 {
+
 // ZX80 address of the file's first byte: file offset = address - 16384.
 inline constexpr int ZX80_FILE_BASE = 16384;
 // Length of the system-variable block at the start of the file (offsets 0
@@ -66,5 +68,7 @@ bool IsValidZx80Program(const Zx80SystemVariables& vars);
 // The number of a program line from its two header bytes, high byte first
 // (the opposite order of the system variables): 0x27 0x0F is line 9999.
 std::uint16_t ReadZx80LineNumber(const std::uint8_t bytes[ZX80_LINE_NUMBER_SIZE]);
+
+}  // namespace zx80
 
 #endif  // ZX80_PROGRAM_H_

@@ -7,9 +7,9 @@
 
 namespace {
 
-Zx80SystemVariables Vars(unsigned vars, unsigned e_line, unsigned d_file, unsigned df_ea,
-                         unsigned df_end) {
-  Zx80SystemVariables v;
+zx80::Zx80SystemVariables Vars(unsigned vars, unsigned e_line, unsigned d_file, unsigned df_ea,
+                               unsigned df_end) {
+  zx80::Zx80SystemVariables v;
   v.VARS = static_cast<std::uint16_t>(vars);
   v.E_LINE = static_cast<std::uint16_t>(e_line);
   v.D_FILE = static_cast<std::uint16_t>(d_file);
@@ -22,23 +22,24 @@ TEST(ReadZx80SystemVariables, FiveWordsLowByteFirstAtOffsets8To17) {
   std::vector<std::uint8_t> block(40, 0xEE);
   const std::uint8_t words[] = {0x01, 0x40, 0x02, 0x41, 0x03, 0x42, 0x04, 0x43, 0xFF, 0xFF};
   std::copy(std::begin(words), std::end(words), block.begin() + 8);
-  EXPECT_EQ(ReadZx80SystemVariables(block.data(), block.size()),
+  EXPECT_EQ(zx80::ReadZx80SystemVariables(block.data(), block.size()),
             Vars(0x4001, 0x4102, 0x4203, 0x4304, 0xFFFF));
 }
 
 TEST(ReadZx80SystemVariables, MissingBytesCountAsZero) {
   std::vector<std::uint8_t> block(64, 0x11);
-  EXPECT_EQ(ReadZx80SystemVariables(block.data(), 0), Vars(0, 0, 0, 0, 0));
-  EXPECT_EQ(ReadZx80SystemVariables(block.data(), 9), Vars(0x11, 0, 0, 0, 0));
-  EXPECT_EQ(ReadZx80SystemVariables(block.data(), 17), Vars(0x1111, 0x1111, 0x1111, 0x1111, 0x11));
+  EXPECT_EQ(zx80::ReadZx80SystemVariables(block.data(), 0), Vars(0, 0, 0, 0, 0));
+  EXPECT_EQ(zx80::ReadZx80SystemVariables(block.data(), 9), Vars(0x11, 0, 0, 0, 0));
+  EXPECT_EQ(zx80::ReadZx80SystemVariables(block.data(), 17),
+            Vars(0x1111, 0x1111, 0x1111, 0x1111, 0x11));
   // Bytes beyond the block are never part of it.
-  EXPECT_EQ(ReadZx80SystemVariables(block.data(), 64),
+  EXPECT_EQ(zx80::ReadZx80SystemVariables(block.data(), 64),
             Vars(0x1111, 0x1111, 0x1111, 0x1111, 0x1111));
 }
 
 TEST(IsValidZx80Program, TheVariablesMustRiseOrStayEqual) {
   struct Case {
-    Zx80SystemVariables vars;
+    zx80::Zx80SystemVariables vars;
     bool valid;
   };
   const Case cases[] = {
@@ -54,7 +55,7 @@ TEST(IsValidZx80Program, TheVariablesMustRiseOrStayEqual) {
       {Vars(0, 0, 0, 0xFFFF, 0), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsValidZx80Program(c.vars), c.valid)
+    EXPECT_EQ(zx80::IsValidZx80Program(c.vars), c.valid)
         << c.vars.VARS << " " << c.vars.E_LINE << " " << c.vars.D_FILE << " " << c.vars.DF_EA << " "
         << c.vars.DF_END;
   }
@@ -65,10 +66,10 @@ TEST(ReadZx80LineNumber, HighByteFirst) {
   const std::uint8_t n10[] = {0x00, 0x0A};
   const std::uint8_t n65535[] = {0xFF, 0xFF};
   const std::uint8_t n256[] = {0x01, 0x00};
-  EXPECT_EQ(ReadZx80LineNumber(n9999), 9999);
-  EXPECT_EQ(ReadZx80LineNumber(n10), 10);
-  EXPECT_EQ(ReadZx80LineNumber(n65535), 65535);
-  EXPECT_EQ(ReadZx80LineNumber(n256), 256);
+  EXPECT_EQ(zx80::ReadZx80LineNumber(n9999), 9999);
+  EXPECT_EQ(zx80::ReadZx80LineNumber(n10), 10);
+  EXPECT_EQ(zx80::ReadZx80LineNumber(n65535), 65535);
+  EXPECT_EQ(zx80::ReadZx80LineNumber(n256), 256);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace zx80 {
+
 namespace {
 
 // Codes 0..63.
@@ -52,3 +54,5 @@ std::string_view Zx80KeywordText(std::uint8_t code) {
     return {};
   return kKeywordTable[code - 212];
 }
+
+}  // namespace zx80

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zx80 {
+
 // The UTF-8 text of a character code: for 0..63 the character (the ten
 // graphics, whose shapes the suite does not draw, as "#"), for 128..191 the
 // text of the code 128 below (the caller shows the inverse video); empty
@@ -26,5 +28,7 @@ std::string_view Zx80CharacterUtf8(std::uint8_t code);
 // double quotes. Empty for the codes with no keyword (241, 242, 245, 255)
 // and for every code below 212.
 std::string_view Zx80KeywordText(std::uint8_t code);
+
+}  // namespace zx80
 
 #endif  // ZX80_TOKENS_H_

@@ -20,7 +20,7 @@ TEST(Zx80CharacterUtf8, EachRangeOfTheCharacterSet) {
       {127, ""},  {192, ""},         {212, ""},  {255, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Zx80CharacterUtf8(static_cast<std::uint8_t>(c.code)), std::string(c.text))
+    EXPECT_EQ(zx80::Zx80CharacterUtf8(static_cast<std::uint8_t>(c.code)), std::string(c.text))
         << "code " << c.code;
   }
 }
@@ -34,7 +34,7 @@ TEST(Zx80KeywordText, KeywordsOperatorsAndGaps) {
       {255, ""},       {211, ""},           {0, ""},       {126, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Zx80KeywordText(static_cast<std::uint8_t>(c.code)), std::string(c.text))
+    EXPECT_EQ(zx80::Zx80KeywordText(static_cast<std::uint8_t>(c.code)), std::string(c.text))
         << "code " << c.code;
   }
 }

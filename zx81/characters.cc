@@ -1,5 +1,7 @@
 #include "zx81/characters.h"
 
+namespace zx81 {
+
 namespace {
 
 // Codes 0..63.
@@ -69,3 +71,5 @@ Zx81GraphicShape Zx81GraphicQuadrants(std::uint8_t code) {
   }
   return shape;
 }
+
+}  // namespace zx81

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zx81 {
+
 // The bit that turns a character code into its inverse-video form.
 inline constexpr std::uint8_t ZX81_INVERSE_BIT = 0x80;
 
@@ -50,5 +52,7 @@ using Zx81GraphicShape = std::array<Zx81Quadrant, 4>;
 
 // The shape of graphic `code` (IsZx81Graphic(code) must hold).
 Zx81GraphicShape Zx81GraphicQuadrants(std::uint8_t code);
+
+}  // namespace zx81
 
 #endif  // ZX81_CHARACTERS_H_

@@ -13,11 +13,11 @@ TEST(Zx81Characters, EveryCharacterCode) {
       "\"\u00A3$:?()><=+-*/;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string all;
   for (int code = 0; code < 64; ++code)
-    all += Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+    all += zx81::Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
   EXPECT_EQ(all, plain);
   std::string inverse_graphics;
   for (int code = 129; code <= 138; ++code)
-    inverse_graphics += Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+    inverse_graphics += zx81::Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
   EXPECT_EQ(inverse_graphics,
             "\u259F\u2599\u2584\u259C\u2590\u259A\u2597\U0001FB90\U0001FB91\U0001FB92");
 }
@@ -31,14 +31,14 @@ TEST(Zx81Characters, InverseTextAndCodesWithoutCharacter) {
       {126, ""},  {127, ""},   {192, ""},  {234, ""},  {255, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Zx81CharacterUtf8(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
+    EXPECT_EQ(zx81::Zx81CharacterUtf8(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
 }
 
 TEST(Zx81Characters, GraphicShapes) {
-  using enum Zx81Quadrant;
+  using enum zx81::Zx81Quadrant;
   const struct {
     int code;
-    Zx81GraphicShape shape;
+    zx81::Zx81GraphicShape shape;
   } cases[] = {
       {1, {kInk, kPaper, kPaper, kPaper}},
       {7, {kInk, kInk, kInk, kPaper}},
@@ -50,12 +50,12 @@ TEST(Zx81Characters, GraphicShapes) {
       {138, {kInverseGrey, kInverseGrey, kInk, kInk}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Zx81GraphicQuadrants(static_cast<std::uint8_t>(c.code)), c.shape) << c.code;
-  EXPECT_FALSE(IsZx81Graphic(0));
-  EXPECT_FALSE(IsZx81Graphic(128));
-  EXPECT_TRUE(IsZx81Graphic(10));
-  EXPECT_TRUE(IsZx81Graphic(138));
-  EXPECT_FALSE(IsZx81Graphic(139));
+    EXPECT_EQ(zx81::Zx81GraphicQuadrants(static_cast<std::uint8_t>(c.code)), c.shape) << c.code;
+  EXPECT_FALSE(zx81::IsZx81Graphic(0));
+  EXPECT_FALSE(zx81::IsZx81Graphic(128));
+  EXPECT_TRUE(zx81::IsZx81Graphic(10));
+  EXPECT_TRUE(zx81::IsZx81Graphic(138));
+  EXPECT_FALSE(zx81::IsZx81Graphic(139));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace zx81 {
+
 namespace {
 
 // Exponent bytes run from 1 to 255; the value of a number is
@@ -285,3 +287,5 @@ std::optional<Zx81Number> ParseZx81Number(std::string_view digits) {
                     static_cast<std::uint8_t>(x.mantissa >> 8),
                     static_cast<std::uint8_t>(x.mantissa)};
 }
+
+}  // namespace zx81

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace zx81 {
+
 // The five bytes of a ZX81 floating-point number: the exponent byte (0 for
 // the number 0, else exponent + 128), then four mantissa bytes, most
 // significant first; the top bit of the first mantissa byte holds the sign
@@ -48,5 +50,7 @@ std::string FormatZx81Number(const Zx81Number& number);
 // `digits` is not such a literal or its value is above the largest ZX81
 // number (about 1.7E38).
 std::optional<Zx81Number> ParseZx81Number(std::string_view digits);
+
+}  // namespace zx81
 
 #endif  // ZX81_NUMBER_H_

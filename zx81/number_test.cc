@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Hex(const Zx81Number& number) {
+std::string Hex(const zx81::Zx81Number& number) {
   std::string text;
   char byte[4];
   for (std::uint8_t b : number) {
@@ -17,13 +17,13 @@ std::string Hex(const Zx81Number& number) {
   return text;
 }
 
-std::string Hex(const std::optional<Zx81Number>& number) {
+std::string Hex(const std::optional<zx81::Zx81Number>& number) {
   return number ? Hex(*number) : "none";
 }
 
 TEST(Zx81NumberValue, IsTheExactValue) {
   struct Case {
-    Zx81Number number;
+    zx81::Zx81Number number;
     double value;
   };
   const Case cases[] = {
@@ -41,7 +41,7 @@ TEST(Zx81NumberValue, IsTheExactValue) {
        2.938735877055718769921841343055614194546663891930218803771879265696043148636817932128906250e-39},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Zx81NumberValue(c.number), c.value) << Hex(c.number);
+    EXPECT_EQ(zx81::Zx81NumberValue(c.number), c.value) << Hex(c.number);
 }
 
 // Literals and the bytes the ZX81 stores for them. The fractions are the
@@ -102,7 +102,7 @@ TEST(ParseZx81Number, StoresTheBytesTheZx81Stores) {
       {"0E99999", "00 00 00 00 00"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Hex(ParseZx81Number(c.digits)), c.bytes) << c.digits;
+    EXPECT_EQ(Hex(zx81::ParseZx81Number(c.digits)), c.bytes) << c.digits;
 }
 
 // The sum x * 10 + digit keeps 32 bits, half up: 2^32 + 1 lies halfway and
@@ -119,7 +119,7 @@ TEST(ParseZx81Number, RoundsTheLastMantissaBitHalfUp) {
       {"12345678901", "A2 37 F7 07 0D"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Hex(ParseZx81Number(c.digits)), c.bytes) << c.digits;
+    EXPECT_EQ(Hex(zx81::ParseZx81Number(c.digits)), c.bytes) << c.digits;
 }
 
 TEST(ParseZx81Number, RefusesWhatIsNoLiteralOrTooLarge) {
@@ -145,12 +145,12 @@ TEST(ParseZx81Number, RefusesWhatIsNoLiteralOrTooLarge) {
       "1E99999999999",
   };
   for (const char* digits : cases)
-    EXPECT_EQ(ParseZx81Number(digits), std::nullopt) << digits;
+    EXPECT_EQ(zx81::ParseZx81Number(digits), std::nullopt) << digits;
 }
 
 TEST(FormatZx81Number, PrintsAsTheZx81Prints) {
   struct Case {
-    Zx81Number number;
+    zx81::Zx81Number number;
     const char* text;
   };
   const Case cases[] = {
@@ -184,7 +184,7 @@ TEST(FormatZx81Number, PrintsAsTheZx81Prints) {
       {{0x01, 0x00, 0x00, 0x00, 0x00}, "2.9387359E-39"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FormatZx81Number(c.number), c.text) << Hex(c.number);
+    EXPECT_EQ(zx81::FormatZx81Number(c.number), c.text) << Hex(c.number);
 }
 
 }  // namespace

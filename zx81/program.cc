@@ -4,13 +4,13 @@
 
 #include "zx/bytes.h"
 
+namespace zx81 {
+
 Zx81SystemVariables ReadZx81SystemVariables(const std::uint8_t* block, std::size_t size) {
   const std::span<const std::uint8_t> bytes(block,
                                             size < ZX81_SYSVARS_SIZE ? size : ZX81_SYSVARS_SIZE);
-  return {zx::WordLowFirst(bytes, ZX81_D_FILE_OFFSET),
-          zx::WordLowFirst(bytes, ZX81_VARS_OFFSET),
-          zx::WordLowFirst(bytes, ZX81_E_LINE_OFFSET),
-          zx::WordLowFirst(bytes, ZX81_STKBOT_OFFSET),
+  return {zx::WordLowFirst(bytes, ZX81_D_FILE_OFFSET), zx::WordLowFirst(bytes, ZX81_VARS_OFFSET),
+          zx::WordLowFirst(bytes, ZX81_E_LINE_OFFSET), zx::WordLowFirst(bytes, ZX81_STKBOT_OFFSET),
           zx::WordLowFirst(bytes, ZX81_STKEND_OFFSET)};
 }
 
@@ -22,3 +22,5 @@ Zx81LineHeader ReadZx81LineHeader(const std::uint8_t header[ZX81_LINE_HEADER_SIZ
   return {zx::WordHighFirst(header),
           zx::WordLowFirst(std::span<const std::uint8_t>(header, ZX81_LINE_HEADER_SIZE), 2)};
 }
+
+}  // namespace zx81

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zx81 {
+
 // ZX81 address of the file's first byte: file offset = address - 16393.
 inline constexpr int ZX81_FILE_BASE = 16393;
 // Length of the system-variable block at the start of the file.
@@ -67,5 +69,7 @@ struct Zx81LineHeader {
 
 // Reads a line header from its four bytes.
 Zx81LineHeader ReadZx81LineHeader(const std::uint8_t header[ZX81_LINE_HEADER_SIZE]);
+
+}  // namespace zx81
 
 #endif  // ZX81_PROGRAM_H_

@@ -9,7 +9,7 @@ namespace {
 // A 116-byte block with the five values placed at their offsets.
 std::vector<std::uint8_t> Block(unsigned d_file, unsigned vars, unsigned e_line, unsigned stkbot,
                                 unsigned stkend) {
-  std::vector<std::uint8_t> block(ZX81_SYSVARS_SIZE, 0xEE);
+  std::vector<std::uint8_t> block(zx81::ZX81_SYSVARS_SIZE, 0xEE);
   auto put = [&](std::size_t offset, unsigned value) {
     block[offset] = static_cast<std::uint8_t>(value & 0xFF);
     block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -24,15 +24,15 @@ std::vector<std::uint8_t> Block(unsigned d_file, unsigned vars, unsigned e_line,
 
 TEST(ReadZx81SystemVariables, TakesTheFiveWordsLowByteFirst) {
   const auto block = Block(16522, 17000, 17001, 17006, 65535);
-  const Zx81SystemVariables vars = ReadZx81SystemVariables(block.data(), block.size());
-  EXPECT_EQ(vars, (Zx81SystemVariables{16522, 17000, 17001, 17006, 65535}));
+  const zx81::Zx81SystemVariables vars = zx81::ReadZx81SystemVariables(block.data(), block.size());
+  EXPECT_EQ(vars, (zx81::Zx81SystemVariables{16522, 17000, 17001, 17006, 65535}));
 }
 
 TEST(ReadZx81SystemVariables, MissingBytesCountAsZero) {
   const auto block = Block(0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1111);
-  EXPECT_EQ(ReadZx81SystemVariables(nullptr, 0), Zx81SystemVariables{});
+  EXPECT_EQ(zx81::ReadZx81SystemVariables(nullptr, 0), zx81::Zx81SystemVariables{});
   // Nine bytes: D_FILE whole, VARS' low byte only (offset 7; 8 is missing).
-  const Zx81SystemVariables cut = ReadZx81SystemVariables(block.data(), 8);
+  const zx81::Zx81SystemVariables cut = zx81::ReadZx81SystemVariables(block.data(), 8);
   EXPECT_EQ(cut.D_FILE, 0x1234);
   EXPECT_EQ(cut.VARS, 0x78);
   EXPECT_EQ(cut.E_LINE, 0);
@@ -41,7 +41,7 @@ TEST(ReadZx81SystemVariables, MissingBytesCountAsZero) {
 
 TEST(IsValidZx81Program, AcceptsExactlyTheOrderedChains) {
   struct Case {
-    Zx81SystemVariables vars;
+    zx81::Zx81SystemVariables vars;
     bool valid;
   };
   const Case cases[] = {
@@ -56,7 +56,7 @@ TEST(IsValidZx81Program, AcceptsExactlyTheOrderedChains) {
       {{0, 65535, 0, 0, 0}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsValidZx81Program(c.vars), c.valid)
+    EXPECT_EQ(zx81::IsValidZx81Program(c.vars), c.valid)
         << c.vars.D_FILE << " " << c.vars.VARS << " " << c.vars.E_LINE << " " << c.vars.STKBOT
         << " " << c.vars.STKEND;
   }
@@ -66,9 +66,9 @@ TEST(ReadZx81LineHeader, NumberHighByteFirstLengthLowByteFirst) {
   const std::uint8_t line10[4] = {0x00, 0x0A, 0x07, 0x00};
   const std::uint8_t line9999[4] = {0x27, 0x0F, 0x00, 0x01};
   const std::uint8_t top[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(ReadZx81LineHeader(line10), (Zx81LineHeader{10, 7}));
-  EXPECT_EQ(ReadZx81LineHeader(line9999), (Zx81LineHeader{9999, 256}));
-  EXPECT_EQ(ReadZx81LineHeader(top), (Zx81LineHeader{65535, 65535}));
+  EXPECT_EQ(zx81::ReadZx81LineHeader(line10), (zx81::Zx81LineHeader{10, 7}));
+  EXPECT_EQ(zx81::ReadZx81LineHeader(line9999), (zx81::Zx81LineHeader{9999, 256}));
+  EXPECT_EQ(zx81::ReadZx81LineHeader(top), (zx81::Zx81LineHeader{65535, 65535}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+namespace zx81 {
+
 namespace {
 
 // Codes 192..255, their words without blanks (195 has none).
@@ -101,3 +103,5 @@ std::optional<Zx81KeywordMatch> MatchZx81Keyword(std::string_view text) {
   }
   return best;
 }
+
+}  // namespace zx81

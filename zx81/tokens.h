@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zx81 {
+
 // The code of the quote image, shown as two double-quote characters: the
 // way a string holds a double-quote character.
 inline constexpr std::uint8_t ZX81_QUOTE_IMAGE = 192;
@@ -55,5 +57,7 @@ struct Zx81KeywordMatch {
 // begins with, the longest when several do; std::nullopt when no keyword
 // text begins `text`.
 std::optional<Zx81KeywordMatch> MatchZx81Keyword(std::string_view text);
+
+}  // namespace zx81
 
 #endif  // ZX81_TOKENS_H_

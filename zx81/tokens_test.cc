@@ -24,9 +24,9 @@ TEST(Zx81KeywordText, SpellsEachKindWithItsBlanks) {
       {252, "UNPLOT", "UNPLOT "}, {254, "RETURN", "RETURN "}, {255, "COPY", "COPY "},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(IsZx81Keyword(c.code)) << int{c.code};
-    EXPECT_EQ(Zx81KeywordName(c.code), c.name) << int{c.code};
-    EXPECT_EQ(Zx81KeywordText(c.code), c.text) << int{c.code};
+    EXPECT_TRUE(zx81::IsZx81Keyword(c.code)) << int{c.code};
+    EXPECT_EQ(zx81::Zx81KeywordName(c.code), c.name) << int{c.code};
+    EXPECT_EQ(zx81::Zx81KeywordText(c.code), c.text) << int{c.code};
   }
 }
 
@@ -34,9 +34,9 @@ TEST(Zx81KeywordText, CodesWithoutKeywordHaveNoText) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     const bool keyword = (code >= 64 && code <= 66) || (code >= 192 && code != 195);
-    EXPECT_EQ(IsZx81Keyword(c), keyword) << code;
-    EXPECT_EQ(Zx81KeywordText(c).empty(), !keyword) << code;
-    EXPECT_EQ(Zx81KeywordName(c).empty(), !keyword) << code;
+    EXPECT_EQ(zx81::IsZx81Keyword(c), keyword) << code;
+    EXPECT_EQ(zx81::Zx81KeywordText(c).empty(), !keyword) << code;
+    EXPECT_EQ(zx81::Zx81KeywordName(c).empty(), !keyword) << code;
   }
 }
 
@@ -44,10 +44,10 @@ TEST(Zx81KeywordText, BlanksFollowTheRule) {
   int leading = 0, trailing = 0;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    leading += Zx81KeywordHasLeadingBlank(c);
-    trailing += Zx81KeywordHasTrailingBlank(c);
-    if (Zx81KeywordHasLeadingBlank(c)) {
-      EXPECT_TRUE(Zx81KeywordHasTrailingBlank(c)) << code;
+    leading += zx81::Zx81KeywordHasLeadingBlank(c);
+    trailing += zx81::Zx81KeywordHasTrailingBlank(c);
+    if (zx81::Zx81KeywordHasLeadingBlank(c)) {
+      EXPECT_TRUE(zx81::Zx81KeywordHasTrailingBlank(c)) << code;
     }
   }
   // OR AND THEN TO STEP lead; the 66 keywords less the 3 low ones, the quote
@@ -59,50 +59,52 @@ TEST(Zx81KeywordText, BlanksFollowTheRule) {
 TEST(Zx81KeywordByName, FindsEveryKeywordAndNothingElse) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    if (IsZx81Keyword(c)) {
-      EXPECT_EQ(Zx81KeywordByName(Zx81KeywordName(c)), c) << code;
+    if (zx81::IsZx81Keyword(c)) {
+      EXPECT_EQ(zx81::Zx81KeywordByName(zx81::Zx81KeywordName(c)), c) << code;
     }
   }
   for (const char* name : {"", "PRINT ", "print", "GO TO", "?", "ELSE", "\""})
-    EXPECT_EQ(Zx81KeywordByName(name), std::nullopt) << name;
+    EXPECT_EQ(zx81::Zx81KeywordByName(name), std::nullopt) << name;
 }
 
 TEST(MatchZx81Keyword, TakesTheWholeTextWithItsBlanks) {
   struct Case {
     const char* text;
-    std::optional<Zx81KeywordMatch> match;
+    std::optional<zx81::Zx81KeywordMatch> match;
   };
   const Case cases[] = {
-      {"PRINT A", Zx81KeywordMatch{245, 6}},
+      {"PRINT A", zx81::Zx81KeywordMatch{245, 6}},
       {"PRINTA", std::nullopt},  // the blank belongs to the keyword
       {"PRINT", std::nullopt},
-      {" AND B", Zx81KeywordMatch{218, 5}},
+      {" AND B", zx81::Zx81KeywordMatch{218, 5}},
       {"AND B", std::nullopt},
-      {"LPRINT X", Zx81KeywordMatch{225, 7}},
-      {"<=3", Zx81KeywordMatch{219, 2}},
+      {"LPRINT X", zx81::Zx81KeywordMatch{225, 7}},
+      {"<=3", zx81::Zx81KeywordMatch{219, 2}},
       {"<3", std::nullopt},
-      {"**2", Zx81KeywordMatch{216, 2}},
-      {"\"\"\"", Zx81KeywordMatch{192, 2}},
-      {"PI*2", Zx81KeywordMatch{66, 2}},
-      {"INKEY$=\"\"", Zx81KeywordMatch{65, 6}},
-      {"RNDX", Zx81KeywordMatch{64, 3}},
-      {"UNPLOT 1,2", Zx81KeywordMatch{252, 7}},
-      {" TO 10", Zx81KeywordMatch{223, 4}},
-      {" THEN GOTO 5", Zx81KeywordMatch{222, 6}},
+      {"**2", zx81::Zx81KeywordMatch{216, 2}},
+      {"\"\"\"", zx81::Zx81KeywordMatch{192, 2}},
+      {"PI*2", zx81::Zx81KeywordMatch{66, 2}},
+      {"INKEY$=\"\"", zx81::Zx81KeywordMatch{65, 6}},
+      {"RNDX", zx81::Zx81KeywordMatch{64, 3}},
+      {"UNPLOT 1,2", zx81::Zx81KeywordMatch{252, 7}},
+      {" TO 10", zx81::Zx81KeywordMatch{223, 4}},
+      {" THEN GOTO 5", zx81::Zx81KeywordMatch{222, 6}},
       {"", std::nullopt},
       {"?", std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MatchZx81Keyword(c.text), c.match) << c.text;
+    EXPECT_EQ(zx81::MatchZx81Keyword(c.text), c.match) << c.text;
 }
 
 TEST(MatchZx81Keyword, FindsEveryKeywordByItsOwnText) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    if (!IsZx81Keyword(c))
+    if (!zx81::IsZx81Keyword(c))
       continue;
-    const std::string text = std::string(Zx81KeywordText(c)) + "1";
-    EXPECT_EQ(MatchZx81Keyword(text), (Zx81KeywordMatch{c, Zx81KeywordText(c).size()})) << code;
+    const std::string text = std::string(zx81::Zx81KeywordText(c)) + "1";
+    EXPECT_EQ(zx81::MatchZx81Keyword(text),
+              (zx81::Zx81KeywordMatch{c, zx81::Zx81KeywordText(c).size()}))
+        << code;
   }
 }
 

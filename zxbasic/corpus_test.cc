@@ -182,10 +182,10 @@ TEST(ZxbasicCorpus, HiddenNumbersAgreeWithTheStoredOnes) {
         // units of its last bit of their value; other hidden numbers were
         // put there on purpose.
         const double digits = std::strtod(literal.digits.c_str(), nullptr);
-        const double stored = Zx81NumberValue(literal.hidden);
+        const double stored = zx81::Zx81NumberValue(literal.hidden);
         if (std::fabs(stored - digits) > std::ldexp(std::fabs(digits), -29))
           continue;
-        if (ParseZx81Number(literal.digits) == literal.hidden) {
+        if (zx81::ParseZx81Number(literal.digits) == literal.hidden) {
           ++agreed;
           continue;
         }

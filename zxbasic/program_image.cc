@@ -20,13 +20,13 @@ unsigned Word(std::span<const std::uint8_t> image, std::size_t offset) {
 }
 
 void PutWord(std::vector<std::uint8_t>& image, unsigned address, unsigned value) {
-  const std::size_t offset = address - ZX81_FILE_BASE;
+  const std::size_t offset = address - zx81::ZX81_FILE_BASE;
   image[offset] = static_cast<std::uint8_t>(value & 0xFF);
   image[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 void PutByte(std::vector<std::uint8_t>& image, unsigned address, std::uint8_t value) {
-  image[address - ZX81_FILE_BASE] = value;
+  image[address - zx81::ZX81_FILE_BASE] = value;
 }
 
 }  // namespace
@@ -41,34 +41,34 @@ std::optional<std::size_t> P81NameLength(std::span<const std::uint8_t> file) {
 
 std::variant<std::vector<BasicLine>, std::string> ReadProgramLines(
     std::span<const std::uint8_t> image) {
-  if (image.size() < ZX81_SYSVARS_SIZE)
-    return "the file is shorter than the " + std::to_string(ZX81_SYSVARS_SIZE) +
+  if (image.size() < zx81::ZX81_SYSVARS_SIZE)
+    return "the file is shorter than the " + std::to_string(zx81::ZX81_SYSVARS_SIZE) +
            " bytes of the system variables";
-  const unsigned d_file = Word(image, ZX81_D_FILE_OFFSET);
-  if (d_file < ZX81_PROG_START)
+  const unsigned d_file = Word(image, zx81::ZX81_D_FILE_OFFSET);
+  if (d_file < zx81::ZX81_PROG_START)
     return "D_FILE (" + std::to_string(d_file) + ") lies below the program's start, " +
-           std::to_string(ZX81_PROG_START);
-  const std::size_t end = d_file - ZX81_FILE_BASE;
+           std::to_string(zx81::ZX81_PROG_START);
+  const std::size_t end = d_file - zx81::ZX81_FILE_BASE;
   if (end > image.size())
-    return "the file ends at address " + std::to_string(ZX81_FILE_BASE + image.size()) +
+    return "the file ends at address " + std::to_string(zx81::ZX81_FILE_BASE + image.size()) +
            ", before D_FILE (" + std::to_string(d_file) + ")";
   std::vector<BasicLine> lines;
-  std::size_t offset = ZX81_SYSVARS_SIZE;
+  std::size_t offset = zx81::ZX81_SYSVARS_SIZE;
   while (offset < end) {
-    const std::string where = " at address " + std::to_string(ZX81_FILE_BASE + offset);
-    if (end - offset < ZX81_LINE_HEADER_SIZE)
+    const std::string where = " at address " + std::to_string(zx81::ZX81_FILE_BASE + offset);
+    if (end - offset < zx81::ZX81_LINE_HEADER_SIZE)
       return "a line header" + where + " is cut short by D_FILE";
-    const Zx81LineHeader header = ReadZx81LineHeader(&image[offset]);
+    const zx81::Zx81LineHeader header = zx81::ReadZx81LineHeader(&image[offset]);
     const std::string line = "line " + std::to_string(header.number) + where;
     if (header.length == 0)
       return line + " has the length 0 (a line holds at least its NEWLINE)";
-    const std::size_t next = offset + ZX81_LINE_HEADER_SIZE + header.length;
+    const std::size_t next = offset + zx81::ZX81_LINE_HEADER_SIZE + header.length;
     if (next > end)
       return line + ": its length " + std::to_string(header.length) + " runs past D_FILE (" +
              std::to_string(d_file) + ")";
-    if (image[next - 1] != ZX81_NEWLINE)
+    if (image[next - 1] != zx81::ZX81_NEWLINE)
       return line + ": its length " + std::to_string(header.length) + " does not end at a NEWLINE";
-    const auto body = image.subspan(offset + ZX81_LINE_HEADER_SIZE, header.length - 1);
+    const auto body = image.subspan(offset + zx81::ZX81_LINE_HEADER_SIZE, header.length - 1);
     lines.push_back({header.number, std::vector<std::uint8_t>(body.begin(), body.end())});
     offset = next;
   }
@@ -77,16 +77,16 @@ std::variant<std::vector<BasicLine>, std::string> ReadProgramLines(
 
 std::variant<std::vector<std::uint8_t>, BuildError> BuildProgramImage(
     const std::vector<BasicLine>& lines, std::optional<std::uint16_t> autorun) {
-  std::vector<std::uint8_t> image(ZX81_SYSVARS_SIZE, 0);
+  std::vector<std::uint8_t> image(zx81::ZX81_SYSVARS_SIZE, 0);
   // Each line's address, for NXTLIN.
   std::optional<unsigned> start_address;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const BasicLine& line = lines[k];
-    const unsigned address = static_cast<unsigned>(ZX81_FILE_BASE + image.size());
+    const unsigned address = static_cast<unsigned>(zx81::ZX81_FILE_BASE + image.size());
     // The line, the display file, the end marker and the edit line must
     // all lie below the end of memory.
     const unsigned long reach =
-        address + ZX81_LINE_HEADER_SIZE + line.body.size() + 1 + kCollapsedDisplay + 1 + kEditLine;
+        address + zx81::ZX81_LINE_HEADER_SIZE + line.body.size() + 1 + kCollapsedDisplay + 1 + kEditLine;
     if (reach > ZXBASIC_MEMORY_END)
       return BuildError{k,
                         "the program reaches past the end of the ZX81's memory here (it must end "
@@ -100,14 +100,14 @@ std::variant<std::vector<std::uint8_t>, BuildError> BuildProgramImage(
     image.push_back(static_cast<std::uint8_t>(length & 0xFF));
     image.push_back(static_cast<std::uint8_t>(length >> 8));
     image.insert(image.end(), line.body.begin(), line.body.end());
-    image.push_back(ZX81_NEWLINE);
+    image.push_back(zx81::ZX81_NEWLINE);
   }
   if (autorun && !start_address)
     return BuildError{lines.size(),
                       "there is no line " + std::to_string(*autorun) + " to start at"};
 
-  const unsigned d_file = static_cast<unsigned>(ZX81_FILE_BASE + image.size());
-  image.insert(image.end(), kCollapsedDisplay, ZX81_NEWLINE);
+  const unsigned d_file = static_cast<unsigned>(zx81::ZX81_FILE_BASE + image.size());
+  image.insert(image.end(), kCollapsedDisplay, zx81::ZX81_NEWLINE);
   const unsigned vars = d_file + kCollapsedDisplay;
   image.push_back(kVariablesEnd);
   const unsigned e_line = vars + 1;
@@ -144,6 +144,6 @@ std::variant<std::vector<std::uint8_t>, BuildError> BuildProgramImage(
   PutByte(image, 16441, 33);            // S_POSN: column 33,
   PutByte(image, 16442, 24);            // line 24 (the top left)
   PutByte(image, 16443, 0x40);          // CDFLAG: SLOW mode
-  PutByte(image, 16476, ZX81_NEWLINE);  // the end of the printer buffer PRBUFF
+  PutByte(image, 16476, zx81::ZX81_NEWLINE);  // the end of the printer buffer PRBUFF
   return image;
 }

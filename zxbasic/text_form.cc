@@ -54,7 +54,7 @@ std::string ByteEscape(std::uint8_t code) {
   return text;
 }
 
-std::string HiddenEscape(const Zx81Number& hidden) {
+std::string HiddenEscape(const zx81::Zx81Number& hidden) {
   char text[kHiddenEscapeLength + 1];
   std::snprintf(text, sizeof text, "\\[%02X %02X %02X %02X %02X]", hidden[0], hidden[1], hidden[2],
                 hidden[3], hidden[4]);
@@ -119,17 +119,17 @@ int LiteralCharacterCode(char c) {
 // The keyword a text begins with in a program's code: its whole text, or
 // at the end of the line its text without the final blank. The quote image
 // never stands in code (two double quotes there are an empty string).
-std::optional<Zx81KeywordMatch> KeywordAt(std::string_view rest, bool rest_ends_line) {
-  auto match = MatchZx81Keyword(rest);
+std::optional<zx81::Zx81KeywordMatch> KeywordAt(std::string_view rest, bool rest_ends_line) {
+  auto match = zx81::MatchZx81Keyword(rest);
   if (!match && rest_ends_line && !rest.empty() && rest.size() < kLongestKeyword) {
     const std::string with_blank = std::string(rest) + " ";
-    match = MatchZx81Keyword(with_blank);
+    match = zx81::MatchZx81Keyword(with_blank);
     if (match && match->length != with_blank.size())
       match.reset();
     else if (match)
       match->length = rest.size();
   }
-  if (match && match->code == ZX81_QUOTE_IMAGE)
+  if (match && match->code == zx81::ZX81_QUOTE_IMAGE)
     match.reset();
   return match;
 }
@@ -148,10 +148,10 @@ struct Piece {
 };
 
 std::string InverseRunText(std::span<const std::uint8_t> run) {
-  const bool only_graphics = std::all_of(run.begin(), run.end(), IsZx81Graphic);
+  const bool only_graphics = std::all_of(run.begin(), run.end(), zx81::IsZx81Graphic);
   std::string text = only_graphics ? "" : "\\{";
   for (const std::uint8_t code : run)
-    text += Zx81CharacterUtf8(code);
+    text += zx81::Zx81CharacterUtf8(code);
   if (!only_graphics)
     text += '}';
   return text;
@@ -171,7 +171,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
   auto character = [&](std::uint8_t code, std::size_t i, bool in_code) {
     if (code == kSpace && i + 1 == n)
       return Piece{ByteEscape(code), code, false};  // no blank ends a line
-    return Piece{std::string(Zx81CharacterUtf8(code)), code, in_code};
+    return Piece{std::string(zx81::Zx81CharacterUtf8(code)), code, in_code};
   };
 
   for (std::size_t i = 0; i < n;) {
@@ -198,7 +198,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
         pieces.push_back({"\"", code, false});
         mode = Mode::kCode;
         after_close = true;
-      } else if (code == ZX81_QUOTE_IMAGE) {
+      } else if (code == zx81::ZX81_QUOTE_IMAGE) {
         pieces.push_back({"\"\"", code, false});
       } else {
         pieces.push_back(code < 64 ? character(code, i, false)
@@ -222,16 +222,16 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
       ++i;
       continue;
     }
-    if (IsZx81Keyword(code)) {
-      if (code == ZX81_QUOTE_IMAGE || (IsCommandCode(code) && !command_place)) {
+    if (zx81::IsZx81Keyword(code)) {
+      if (code == zx81::ZX81_QUOTE_IMAGE || (IsCommandCode(code) && !command_place)) {
         pieces.push_back({ByteEscape(code), code, false});
       } else {
-        std::string text(Zx81KeywordText(code));
+        std::string text(zx81::Zx81KeywordText(code));
         if (i + 1 == n && text.back() == ' ')
           text.pop_back();  // the line's end stands for the final blank
         pieces.push_back({std::move(text), code, false});
       }
-      if (code == ZX81_REM && i == 0)
+      if (code == zx81::ZX81_REM && i == 0)
         mode = Mode::kRem;
       command_place = code == kThen;
       after_name = false;
@@ -241,19 +241,19 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
     if (!after_name && (IsDigitCode(code) || (code == kDot && IsDigitCode(at(i + 1))))) {
       const std::size_t length = LiteralLength([&](std::size_t k) { return at(i + k); });
       const std::size_t mark = i + length;
-      if (at(mark) == ZX81_NUMBER_MARK && mark + ZX81_NUMBER_LENGTH < n) {
+      if (at(mark) == zx81::ZX81_NUMBER_MARK && mark + zx81::ZX81_NUMBER_LENGTH < n) {
         NumberLiteral literal;
         literal.offset = i;
         for (std::size_t k = i; k < mark; ++k)
-          literal.digits += Zx81CharacterUtf8(body[k]);
-        std::copy_n(body.begin() + mark + 1, ZX81_NUMBER_LENGTH, literal.hidden.begin());
-        const std::size_t after = mark + 1 + ZX81_NUMBER_LENGTH;
+          literal.digits += zx81::Zx81CharacterUtf8(body[k]);
+        std::copy_n(body.begin() + mark + 1, zx81::ZX81_NUMBER_LENGTH, literal.hidden.begin());
+        const std::size_t after = mark + 1 + zx81::ZX81_NUMBER_LENGTH;
         // The codes after the hidden bytes would lengthen the literal.
         const bool continues = LiteralLength([&](std::size_t k) {
                                  return k < length ? at(i + k) : at(after + k - length);
                                }) > length;
         std::string text = literal.digits;
-        if (continues || ParseZx81Number(literal.digits) != literal.hidden)
+        if (continues || zx81::ParseZx81Number(literal.digits) != literal.hidden)
           text += HiddenEscape(literal.hidden);
         pieces.push_back({std::move(text), code, false});
         if (literals != nullptr)
@@ -331,7 +331,7 @@ int CharacterCode(std::string_view text) {
     std::array<int, 128> codes;
     codes.fill(-1);
     for (int code = 0; code < 64; ++code) {
-      const std::string_view character = Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+      const std::string_view character = zx81::Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
       if (character.size() == 1)
         codes[static_cast<unsigned char>(character[0])] = code;
     }
@@ -343,8 +343,8 @@ int CharacterCode(std::string_view text) {
   static const std::array<std::string_view, 256> kTexts = [] {
     std::array<std::string_view, 256> texts{};
     for (int code = 0; code < 256; ++code) {
-      if (code < 64 || IsZx81Graphic(static_cast<std::uint8_t>(code)))
-        texts[code] = Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
+      if (code < 64 || zx81::IsZx81Graphic(static_cast<std::uint8_t>(code)))
+        texts[code] = zx81::Zx81CharacterUtf8(static_cast<std::uint8_t>(code));
     }
     return texts;
   }();
@@ -496,7 +496,7 @@ std::optional<TextError> LineReader::ReadBody() {
     if (mode_ == Mode::kString) {
       if (c == '"') {
         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
-          Push(ZX81_QUOTE_IMAGE);
+          Push(zx81::ZX81_QUOTE_IMAGE);
           pos_ += 2;
         } else {
           Push(kQuote);
@@ -516,9 +516,9 @@ std::optional<TextError> LineReader::ReadBody() {
       const std::string_view rest = text_.substr(pos_);
       if (const auto keyword = KeywordAt(rest, true)) {
         if (IsCommandCode(keyword->code) && !command_place_)
-          return Error(pos_, std::string(Zx81KeywordName(keyword->code)) +
+          return Error(pos_, std::string(zx81::Zx81KeywordName(keyword->code)) +
                                  " cannot stand here: a command begins a line or follows THEN");
-        if (keyword->code == ZX81_REM && line_.body.empty())
+        if (keyword->code == zx81::ZX81_REM && line_.body.empty())
           mode_ = Mode::kRem;
         Push(keyword->code);
         after_name_ = false;
@@ -600,11 +600,11 @@ std::optional<TextError> LineReader::ReadInverse() {
     if (code < 0)
       return Error(pos_, "\"" + std::string(character) +
                              "\" cannot stand inside \\{...}: it holds ZX81 characters only");
-    if (code < 64 && IsZx81Graphic(static_cast<std::uint8_t>(code)))
+    if (code < 64 && zx81::IsZx81Graphic(static_cast<std::uint8_t>(code)))
       return Error(pos_, "\"" + std::string(character) +
                              "\" inside \\{...}: an inverse graphic is written as its own "
                              "character, outside or inside");
-    line_.body.push_back(static_cast<std::uint8_t>(code | ZX81_INVERSE_BIT));
+    line_.body.push_back(static_cast<std::uint8_t>(code | zx81::ZX81_INVERSE_BIT));
     any = true;
     pos_ += length;
   }
@@ -626,14 +626,14 @@ std::optional<TextError> LineReader::ReadLiteral() {
   for (const char c : digits)
     line_.body.push_back(static_cast<std::uint8_t>(LiteralCharacterCode(c)));
   pos_ += length;
-  Zx81Number hidden;
+  zx81::Zx81Number hidden;
   if (text_.substr(pos_, 2) == "\\[") {
     const std::size_t escape = pos_;
     bool ok =
         pos_ + kHiddenEscapeLength <= text_.size() && text_[pos_ + kHiddenEscapeLength - 1] == ']';
-    for (std::size_t k = 0; ok && k < ZX81_NUMBER_LENGTH; ++k) {
+    for (std::size_t k = 0; ok && k < zx81::ZX81_NUMBER_LENGTH; ++k) {
       const int byte = HexByte(text_, pos_ + 2 + 3 * k);
-      ok = byte >= 0 && (k + 1 == ZX81_NUMBER_LENGTH || text_[pos_ + 4 + 3 * k] == ' ');
+      ok = byte >= 0 && (k + 1 == zx81::ZX81_NUMBER_LENGTH || text_[pos_ + 4 + 3 * k] == ' ');
       if (ok)
         hidden[k] = static_cast<std::uint8_t>(byte);
     }
@@ -643,14 +643,14 @@ std::optional<TextError> LineReader::ReadLiteral() {
                    "as \\[84 20 00 00 00]");
     pos_ += kHiddenEscapeLength;
   } else {
-    const auto computed = ParseZx81Number(digits);
+    const auto computed = zx81::ParseZx81Number(digits);
     if (!computed)
       return Error(start, "the number " + digits +
                               " is beyond the largest ZX81 number (about 1.7E38); give its "
                               "hidden bytes with \\[...]");
     hidden = *computed;
   }
-  line_.body.push_back(ZX81_NUMBER_MARK);
+  line_.body.push_back(zx81::ZX81_NUMBER_MARK);
   line_.body.insert(line_.body.end(), hidden.begin(), hidden.end());
   after_name_ = command_place_ = false;
   return std::nullopt;

@@ -65,7 +65,7 @@ std::variant<BasicLine, TextError> ParseBasicLine(std::string_view text);
 struct NumberLiteral {
   std::size_t offset = 0;
   std::string digits;
-  Zx81Number hidden{};
+  zx81::Zx81Number hidden{};
 };
 
 // The number literals of a body as ListBasicBody finds them: digits in the

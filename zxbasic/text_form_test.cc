@@ -224,7 +224,7 @@ TEST(FindNumberLiterals, FindsTheLiteralsOfTheCodeOnly) {
   ASSERT_EQ(literals.size(), 2u);
   EXPECT_EQ(literals[0].offset, 1u);
   EXPECT_EQ(literals[0].digits, "10");
-  EXPECT_EQ(literals[0].hidden, (Zx81Number{0x84, 0x20, 0, 0, 0}));
+  EXPECT_EQ(literals[0].hidden, (zx81::Zx81Number{0x84, 0x20, 0, 0, 0}));
   EXPECT_EQ(literals[1].offset, 29u);
   EXPECT_EQ(literals[1].digits, ".5");
 }

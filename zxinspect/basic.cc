@@ -53,8 +53,8 @@ std::string LineName(unsigned number, long address) {
 bool IsBasicText(std::span<const std::uint8_t> body) {
   const std::array<bool, 256>& has_text = CodesWithText(Machine::kZx81);
   for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == ZX81_NUMBER_MARK)
-      i += ZX81_NUMBER_LENGTH;
+    if (body[i] == zx81::ZX81_NUMBER_MARK)
+      i += zx81::ZX81_NUMBER_LENGTH;
     else if (!has_text[body[i]])
       return false;
   }
@@ -69,20 +69,20 @@ void FindHiddenNumbers(const BasicLine& line, BasicArea& area, Problems& problem
     return;
   std::size_t run = 0;  // where the text after the last hidden number begins
   for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != ZX81_NUMBER_MARK)
+    if (body[i] != zx81::ZX81_NUMBER_MARK)
       continue;
     const long mark = line.address + 4 + static_cast<long>(i);
-    if (i + ZX81_NUMBER_LENGTH >= body.size()) {
+    if (i + zx81::ZX81_NUMBER_LENGTH >= body.size()) {
       problems.push_back(LineName(line.number, line.address) + ": the number mark at " +
                          std::to_string(mark) + " is cut short by the end of the line");
       return;
     }
     const std::size_t start = LiteralStart(body, run, i);
     const std::span<const std::uint8_t> text = body.subspan(start, i - start);
-    const std::span<const std::uint8_t> hidden = body.subspan(i + 1, ZX81_NUMBER_LENGTH);
+    const std::span<const std::uint8_t> hidden = body.subspan(i + 1, zx81::ZX81_NUMBER_LENGTH);
     if (HiddenNumberDiffers(text, hidden))
       area.hidden_numbers.push_back({line.number, mark, text, hidden});
-    i += ZX81_NUMBER_LENGTH;
+    i += zx81::ZX81_NUMBER_LENGTH;
     run = i + 1;
   }
 }
@@ -120,14 +120,15 @@ void WalkZx81(const Memory& memory, long limit, bool at_area_end, BasicArea& are
   long at = area.start;
   while (at < limit) {
     BasicLine line;
-    if (!StartLine(memory, at, ZX81_LINE_HEADER_SIZE, limit, "line header", bound, line, problems))
+    if (!StartLine(memory, at, zx81::ZX81_LINE_HEADER_SIZE, limit, "line header", bound, line,
+                   problems))
       return;
     line.length = memory.Word(at + 2);
-    const long body = at + static_cast<long>(ZX81_LINE_HEADER_SIZE);
+    const long body = at + static_cast<long>(zx81::ZX81_LINE_HEADER_SIZE);
     const long line_end = body + line.length;
     const bool past = line_end > limit;
     const long stop = past ? limit : line_end;
-    line.ended = !past && line.length >= 1 && memory.At(line_end - 1) == ZX81_NEWLINE;
+    line.ended = !past && line.length >= 1 && memory.At(line_end - 1) == zx81::ZX81_NEWLINE;
     line.body = memory.Span(body, (line.ended ? stop - 1 : stop) - body);
     if (past) {
       problems.push_back(LineName(line.number, at) + " runs past " + bound + ": its length " +
@@ -153,12 +154,13 @@ void WalkZx80(const Memory& memory, long limit, bool at_area_end, BasicArea& are
   long at = area.start;
   while (at < limit) {
     BasicLine line;
-    if (!StartLine(memory, at, ZX80_LINE_NUMBER_SIZE, limit, "line number", bound, line, problems))
+    if (!StartLine(memory, at, zx80::ZX80_LINE_NUMBER_SIZE, limit, "line number", bound, line,
+                   problems))
       return;
-    const long body = at + static_cast<long>(ZX80_LINE_NUMBER_SIZE);
+    const long body = at + static_cast<long>(zx80::ZX80_LINE_NUMBER_SIZE);
     long i = body;
-    while (i < limit && memory.At(i) != ZX80_NEWLINE)
-      i += memory.At(i) == ZX80_SKIP_MARK ? 1 + static_cast<long>(ZX80_SKIP_LENGTH) : 1;
+    while (i < limit && memory.At(i) != zx80::ZX80_NEWLINE)
+      i += memory.At(i) == zx80::ZX80_SKIP_MARK ? 1 + static_cast<long>(zx80::ZX80_SKIP_LENGTH) : 1;
     line.ended = i < limit;
     if (i > limit)
       i = limit;
@@ -179,12 +181,12 @@ void WalkZx80(const Memory& memory, long limit, bool at_area_end, BasicArea& are
 }  // namespace
 
 bool IsRemLine(Machine machine, std::span<const std::uint8_t> body) {
-  return !body.empty() && body[0] == (machine == Machine::kZx81 ? ZX81_REM : kZx80Rem);
+  return !body.empty() && body[0] == (machine == Machine::kZx81 ? zx81::ZX81_REM : kZx80Rem);
 }
 
 BasicArea ReadBasic(Machine machine, const Memory& memory, long end, Problems& problems) {
   BasicArea area;
-  area.start = machine == Machine::kZx81 ? ZX81_PROG_START : ZX80_PROG_START;
+  area.start = machine == Machine::kZx81 ? zx81::ZX81_PROG_START : zx80::ZX80_PROG_START;
   area.end = end;
   const bool at_area_end = end <= memory.end();
   const long limit = at_area_end ? end : memory.end();

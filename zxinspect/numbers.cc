@@ -7,8 +7,8 @@
 namespace zxinspect {
 namespace {
 
-Zx81Number FiveBytes(std::span<const std::uint8_t> bytes) {
-  Zx81Number number{};
+zx81::Zx81Number FiveBytes(std::span<const std::uint8_t> bytes) {
+  zx81::Zx81Number number{};
   std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), number.size()), number.begin());
   return number;
 }
@@ -23,13 +23,13 @@ int Zx80Integer(std::span<const std::uint8_t> bytes) {
 double NumberValue(Machine machine, std::span<const std::uint8_t> bytes) {
   if (machine == Machine::kZx80)
     return Zx80Integer(bytes);
-  return Zx81NumberValue(FiveBytes(bytes));
+  return zx81::Zx81NumberValue(FiveBytes(bytes));
 }
 
 std::string NumberText(Machine machine, std::span<const std::uint8_t> bytes) {
   if (machine == Machine::kZx80)
     return std::to_string(Zx80Integer(bytes));
-  return FormatZx81Number(FiveBytes(bytes));
+  return zx81::FormatZx81Number(FiveBytes(bytes));
 }
 
 std::optional<std::string> LiteralCharacters(std::span<const std::uint8_t> codes) {
@@ -55,12 +55,12 @@ bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std
   const std::optional<std::string> characters = LiteralCharacters(text);
   if (!characters || characters->empty())
     return true;
-  const std::optional<Zx81Number> read = ParseZx81Number(*characters);
+  const std::optional<zx81::Zx81Number> read = zx81::ParseZx81Number(*characters);
   if (!read)
     return true;
-  const Zx81Number stored = FiveBytes(hidden);
+  const zx81::Zx81Number stored = FiveBytes(hidden);
   // The same bytes print the same; only other bytes need both texts.
-  return *read != stored && FormatZx81Number(*read) != FormatZx81Number(stored);
+  return *read != stored && zx81::FormatZx81Number(*read) != zx81::FormatZx81Number(stored);
 }
 
 }  // namespace zxinspect

@@ -70,7 +70,7 @@ void InspectZx81(Report& report) {
   const Memory& memory = report.parts.memory;
   const KeyVariables& key = report.key;
   Problems& problems = report.problems;
-  CheckRange("D_FILE", key.D_FILE, ZX81_PROG_START, "the program area's start", memory.end(),
+  CheckRange("D_FILE", key.D_FILE, zx81::ZX81_PROG_START, "the program area's start", memory.end(),
              problems);
   CheckRange("VARS", key.VARS, key.D_FILE, "D_FILE", memory.end(), problems);
   CheckELine(key, problems);
@@ -87,7 +87,7 @@ void InspectZx81(Report& report) {
   } else {
     report.screen_note = "D_FILE lies outside the file";
   }
-  if (key.VARS >= ZX81_PROG_START && key.VARS <= memory.end())
+  if (key.VARS >= zx81::ZX81_PROG_START && key.VARS <= memory.end())
     report.variables = ReadVariables(Machine::kZx81, memory, key.VARS, problems);
 }
 
@@ -95,20 +95,21 @@ void InspectZx80(Report& report) {
   const Memory& memory = report.parts.memory;
   const KeyVariables& key = report.key;
   Problems& problems = report.problems;
-  CheckRange("VARS", key.VARS, ZX80_PROG_START, "the program area's start", memory.end(), problems);
+  CheckRange("VARS", key.VARS, zx80::ZX80_PROG_START, "the program area's start", memory.end(),
+             problems);
   CheckELine(key, problems);
   CheckOrder("E_LINE", key.E_LINE, "D_FILE", key.D_FILE, problems);
   CheckOrder("D_FILE", key.D_FILE, "DF_EA", key.DF_EA, problems);
   CheckOrder("DF_EA", key.DF_EA, "DF_END", key.DF_END, problems);
 
   report.basic = ReadBasic(Machine::kZx80, memory, key.VARS, problems);
-  if (memory.Has(key.D_FILE) && key.D_FILE >= ZX80_PROG_START) {
+  if (memory.Has(key.D_FILE) && key.D_FILE >= zx80::ZX80_PROG_START) {
     report.screen = ReadScreen(memory, key.D_FILE, memory.end(), problems);
   } else {
     report.screen_note =
         "the display file (D_FILE " + std::to_string(key.D_FILE) + ") is not saved in the file";
   }
-  if (key.VARS >= ZX80_PROG_START && key.VARS <= memory.end())
+  if (key.VARS >= zx80::ZX80_PROG_START && key.VARS <= memory.end())
     report.variables = ReadVariables(Machine::kZx80, memory, key.VARS, problems);
 }
 
@@ -129,7 +130,7 @@ Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> by
     problems.push_back("the name never ends: no byte of the file has bit 7 set");
 
   const bool zx81 = report.machine == Machine::kZx81;
-  const std::size_t block = zx81 ? ZX81_SYSVARS_SIZE : ZX80_SYSVARS_SIZE;
+  const std::size_t block = zx81 ? zx81::ZX81_SYSVARS_SIZE : zx80::ZX80_SYSVARS_SIZE;
   report.whole_block = memory.size() >= block;
   if (!report.whole_block) {
     problems.push_back("the file holds " + std::to_string(memory.size()) + " of the " +

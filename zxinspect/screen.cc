@@ -23,7 +23,7 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
   Screen screen;
   screen.address = d_file;
   long at = d_file;
-  if (memory.At(at) == ZX81_NEWLINE) {
+  if (memory.At(at) == zx81::ZX81_NEWLINE) {
     ++at;
   } else {
     problems.push_back("the display file at " + std::to_string(d_file) +
@@ -34,7 +34,7 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
     codes.reserve(kScreenColumns);
     long length = 0;
     int odd = 0;
-    while (at < limit && memory.At(at) != ZX81_NEWLINE) {
+    while (at < limit && memory.At(at) != zx81::ZX81_NEWLINE) {
       const std::uint8_t code = memory.At(at);
       if (length < kScreenColumns) {
         if (!IsCharacter(code))

@@ -16,11 +16,11 @@ namespace {
 constexpr std::string_view kNoText = "?";
 
 std::string_view KeywordText(Machine machine, std::uint8_t code) {
-  return machine == Machine::kZx81 ? Zx81KeywordText(code) : Zx80KeywordText(code);
+  return machine == Machine::kZx81 ? zx81::Zx81KeywordText(code) : zx80::Zx80KeywordText(code);
 }
 
 std::string_view CharacterText(Machine machine, std::uint8_t code) {
-  return machine == Machine::kZx81 ? Zx81CharacterUtf8(code) : Zx80CharacterUtf8(code);
+  return machine == Machine::kZx81 ? zx81::Zx81CharacterUtf8(code) : zx80::Zx80CharacterUtf8(code);
 }
 
 // The most bytes of one code's text: a keyword of up to 10 characters, a
@@ -58,7 +58,7 @@ CodeTable BuildTable(Machine machine) {
     entry.size = static_cast<std::uint8_t>(shown.size());
     // The ZX81's inverse graphics have characters of their own.
     entry.inverse = IsCharacterCode(code) && (code & 0x80) != 0 &&
-                    !(machine == Machine::kZx81 && IsZx81Graphic(code));
+                    !(machine == Machine::kZx81 && zx81::IsZx81Graphic(code));
   }
   return table;
 }
@@ -148,10 +148,10 @@ char* PutCharactersText(Machine machine, std::span<const std::uint8_t> codes, ch
 char* PutLineText(Machine machine, std::span<const std::uint8_t> body, char* at) {
   const bool zx81 = machine == Machine::kZx81;
   const CodeTable& table = Table(machine);
-  if (zx81 && !body.empty() && body[0] == ZX81_REM)
+  if (zx81 && !body.empty() && body[0] == zx81::ZX81_REM)
     return PutTexts(table, body, at);
-  const std::uint8_t mark = zx81 ? ZX81_NUMBER_MARK : ZX80_SKIP_MARK;
-  const std::size_t skip = zx81 ? ZX81_NUMBER_LENGTH : ZX80_SKIP_LENGTH;
+  const std::uint8_t mark = zx81 ? zx81::ZX81_NUMBER_MARK : zx80::ZX80_SKIP_MARK;
+  const std::size_t skip = zx81 ? zx81::ZX81_NUMBER_LENGTH : zx80::ZX80_SKIP_LENGTH;
   std::size_t from = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] != mark)
