@@ -2,7 +2,8 @@
 # A GoogleTest program whose cases each become one CTest test. The tests run
 # with the source tree as working directory; ZX_SOURCE_DIR, ZX_BIN_DIR and
 # ZX_CORPUS_DIR tell them where the examples, the programs and the real-program
-# corpus lie.
+# corpus lie. Each case carries the program's name as its label, so that a
+# build can run one program's tests (ctest -L '^orvane_tests$').
 function(zx_add_test name)
   if(NOT ZX_BUILD_TESTS)
     return()
@@ -15,7 +16,8 @@ function(zx_add_test name)
     ZX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     ZX_CORPUS_DIR="${ZX_CORPUS_DIR}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${name})
 endfunction()
 
 # zx_cli_program(TARGET)
@@ -29,7 +31,7 @@ endfunction()
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 function(zx_cli_program target)
-  if(NOT ZX_STATIC_TOOLS OR ZX_SANITIZE OR ZX_BUILD_FUZZERS
+  if(NOT ZX_STATIC_TOOLS OR ZX_SANITIZE OR ZX_SANITIZE_THREAD OR ZX_BUILD_FUZZERS
      OR "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
     return()
   endif()

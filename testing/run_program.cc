@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <termios.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,9 +52,9 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0,
-                                   options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(),
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(
+      &actions, 0, options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY,
+      0);
   if (options.terminal) {
     posix_spawn_file_actions_adddup2(&actions, slave, 1);
     posix_spawn_file_actions_adddup2(&actions, slave, 2);
@@ -85,10 +85,10 @@ Run RunProgram(const std::string& name, const std::vector<std::string>& args,
   std::vector<std::string> env_text;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
+    const std::string variable = text.substr(0, text.find('='));
     bool replaced = false;
     for (const std::string& change : options.env) {
-      if (change.substr(0, change.find('=')) == name)
+      if (change.substr(0, change.find('=')) == variable)
         replaced = true;
     }
     if (!replaced)
