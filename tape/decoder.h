@@ -48,9 +48,10 @@ class Decoder {
 };
 
 // Picks the better channel of a multi-channel recording: the index of the one
-// with the clearer signal, from a look at the frames given (interleaved
-// samples, `channels` per frame). 0 when nothing tells them apart.
-int BetterChannel(std::span<const float> interleaved, int channels);
+// with the clearer signal (the most bytes read with confidence), from a look
+// at the frames given (interleaved samples, `channels` per frame, `rate`
+// frames per second). 0 when nothing tells them apart.
+int BetterChannel(std::span<const float> interleaved, int channels, int rate = 44100);
 
 }  // namespace tape
 
