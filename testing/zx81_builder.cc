@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "testing/line_description.h"
+#include "zx81/saved_program.h"
 
 namespace zxtest {
 namespace {
 
 constexpr int kFileBase = 16393;
-constexpr int kProgStart = 16509;
 
 const std::map<std::string, std::uint8_t>& TokenCodes() {
   static const std::map<std::string, std::uint8_t> codes = [] {
@@ -88,45 +88,14 @@ Bytes Zx81LineBytes(std::uint16_t number, std::string_view description) {
 }
 
 Bytes Zx81ProgramImage(const std::vector<Zx81Line>& lines) {
-  Bytes image = Zx81ProgramImageFromArea(JoinLines(lines, Zx81LineBytes));
+  zx81::SavedProgram saved;
   if (!lines.empty())
-    PutWord(image, 16394 - kFileBase, lines.front().number);  // E_PPC
-  return image;
+    saved.current_line = lines.front().number;
+  return zx81::SavedProgramImage(JoinLines(lines, Zx81LineBytes), saved);
 }
 
 Bytes Zx81ProgramImageFromArea(const Bytes& area) {
-  Bytes image(116, 0);
-  const int d_file = kProgStart + static_cast<int>(area.size());
-  const int vars = d_file + 25;  // collapsed display: 25 end codes
-  const int e_line = vars + 1;   // the variables' end marker 0x80
-  auto word = [&](int address, int value) {
-    PutWord(image, static_cast<std::size_t>(address - kFileBase),
-            static_cast<std::uint16_t>(value));
-  };
-  word(16396, d_file);              // D_FILE
-  word(16398, d_file + 1);          // DF_CC
-  word(16400, vars);                // VARS
-  word(16404, e_line);              // E_LINE
-  word(16406, e_line + 4);          // CH_ADD
-  word(16410, e_line + 5);          // STKBOT
-  word(16412, e_line + 5);          // STKEND
-  word(16415, 16477);               // MEM -> MEMBOT
-  image[16418 - kFileBase] = 2;     // DF_SZ
-  word(16419, 0);                   // S_TOP
-  word(16421, 0xFFFF);              // LAST_K
-  image[16423 - kFileBase] = 0xFF;  // DB_ST
-  image[16424 - kFileBase] = 55;    // MARGIN
-  word(16425, d_file);              // NXTLIN
-  word(16432, 0x0C8D);              // T_ADDR
-  word(16436, 0xFFFF);              // FRAMES
-  image[16440 - kFileBase] = 0xBC;  // PR_CC
-  word(16441, 0x1821);              // S_POSN
-  image[16443 - kFileBase] = 0x40;  // CDFLAG
-  image[16476 - kFileBase] = 118;   // end of the printer buffer
-  image.insert(image.end(), area.begin(), area.end());
-  image.insert(image.end(), 25, 118);
-  image.push_back(0x80);
-  return image;
+  return zx81::SavedProgramImage(area);
 }
 
 void SetZx81Word(Bytes& image, int address, std::uint16_t value) {

@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "zx80/basic.h"
 #include "zx80/program.h"
+#include "zx81/basic.h"
 #include "zx81/program.h"
 #include "zxinspect/numbers.h"
 #include "zxinspect/text.h"
@@ -43,9 +45,7 @@ std::size_t LiteralStart(std::span<const std::uint8_t> body, std::size_t from, s
   return i;
 }
 
-std::string LineName(unsigned number, long address) {
-  return "line " + std::to_string(number) + " at " + std::to_string(address);
-}
+using zx::LineName;
 
 // True when every code of a ZX81 line outside its hidden numbers shows as
 // a character or a keyword: a line of BASIC, not machine code kept in a
@@ -99,85 +99,6 @@ void FindMachineCode(Machine machine, const BasicLine& line, long body_address, 
   }
 }
 
-// Begins the line at `at`, whose header (`size` bytes: the number, then
-// perhaps more) must end before `limit`; false, and the problem told, when
-// it does not.
-bool StartLine(const Memory& memory, long at, long size, long limit, const char* header,
-               const char* bound, BasicLine& line, Problems& problems) {
-  if (at + size > limit) {
-    problems.push_back("the " + std::string(header) + " at " + std::to_string(at) +
-                       " is cut short by " + bound);
-    return false;
-  }
-  line.address = at;
-  line.number = static_cast<unsigned>(memory.At(at) << 8 | memory.At(at + 1));
-  return true;
-}
-
-void WalkZx81(const Memory& memory, long limit, bool at_area_end, BasicArea& area,
-              Problems& problems) {
-  const char* bound = at_area_end ? "D_FILE" : "the end of the file";
-  long at = area.start;
-  while (at < limit) {
-    BasicLine line;
-    if (!StartLine(memory, at, zx81::ZX81_LINE_HEADER_SIZE, limit, "line header", bound, line,
-                   problems))
-      return;
-    line.length = memory.Word(at + 2);
-    const long body = at + static_cast<long>(zx81::ZX81_LINE_HEADER_SIZE);
-    const long line_end = body + line.length;
-    const bool past = line_end > limit;
-    const long stop = past ? limit : line_end;
-    line.ended = !past && line.length >= 1 && memory.At(line_end - 1) == zx81::ZX81_NEWLINE;
-    line.body = memory.Span(body, (line.ended ? stop - 1 : stop) - body);
-    if (past) {
-      problems.push_back(LineName(line.number, at) + " runs past " + bound + ": its length " +
-                         std::to_string(line.length) + " reaches " + std::to_string(line_end) +
-                         ", " + std::to_string(line_end - limit) + " bytes too far");
-    } else if (!line.ended) {
-      problems.push_back(LineName(line.number, at) + " does not end with NEWLINE");
-    }
-    area.lines.push_back(line);
-    if (IsRemLine(Machine::kZx81, line.body))
-      FindMachineCode(Machine::kZx81, line, body, area);
-    else
-      FindHiddenNumbers(line, area, problems);
-    if (past)
-      return;
-    at = line_end;
-  }
-}
-
-void WalkZx80(const Memory& memory, long limit, bool at_area_end, BasicArea& area,
-              Problems& problems) {
-  const char* bound = at_area_end ? "VARS" : "the end of the file";
-  long at = area.start;
-  while (at < limit) {
-    BasicLine line;
-    if (!StartLine(memory, at, zx80::ZX80_LINE_NUMBER_SIZE, limit, "line number", bound, line,
-                   problems))
-      return;
-    const long body = at + static_cast<long>(zx80::ZX80_LINE_NUMBER_SIZE);
-    long i = body;
-    while (i < limit && memory.At(i) != zx80::ZX80_NEWLINE)
-      i += memory.At(i) == zx80::ZX80_SKIP_MARK ? 1 + static_cast<long>(zx80::ZX80_SKIP_LENGTH) : 1;
-    line.ended = i < limit;
-    if (i > limit)
-      i = limit;
-    line.body = memory.Span(body, i - body);
-    line.length = static_cast<unsigned>(i + (line.ended ? 1 : 0) - body);
-    area.lines.push_back(line);
-    if (IsRemLine(Machine::kZx80, line.body))
-      FindMachineCode(Machine::kZx80, line, body, area);
-    if (!line.ended) {
-      problems.push_back(LineName(line.number, at) + " runs past " + bound +
-                         " without its NEWLINE");
-      return;
-    }
-    at = i + 1;
-  }
-}
-
 }  // namespace
 
 bool IsRemLine(Machine machine, std::span<const std::uint8_t> body) {
@@ -188,12 +109,21 @@ BasicArea ReadBasic(Machine machine, const Memory& memory, long end, Problems& p
   BasicArea area;
   area.start = machine == Machine::kZx81 ? zx81::ZX81_PROG_START : zx80::ZX80_PROG_START;
   area.end = end;
-  const bool at_area_end = end <= memory.end();
-  const long limit = at_area_end ? end : memory.end();
-  if (machine == Machine::kZx81)
-    WalkZx81(memory, limit, at_area_end, area, problems);
-  else
-    WalkZx80(memory, limit, at_area_end, area, problems);
+  if (machine == Machine::kZx81) {
+    area.lines = zx81::ReadBasicLines(memory, end, problems, [&](const BasicLine& line) {
+      if (IsRemLine(Machine::kZx81, line.body))
+        FindMachineCode(Machine::kZx81, line,
+                        line.address + static_cast<long>(zx81::ZX81_LINE_HEADER_SIZE), area);
+      else
+        FindHiddenNumbers(line, area, problems);
+    });
+  } else {
+    area.lines = zx80::ReadBasicLines(memory, end, problems, [&](const BasicLine& line) {
+      if (IsRemLine(Machine::kZx80, line.body))
+        FindMachineCode(Machine::kZx80, line,
+                        line.address + static_cast<long>(zx80::ZX80_LINE_NUMBER_SIZE), area);
+    });
+  }
   return area;
 }
 

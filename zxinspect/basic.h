@@ -1,12 +1,7 @@
-// The BASIC program area, walked line by line: the lines, the number
-// literals whose hidden five-byte value differs from their digits (ZX81),
-// and the REM lines that hold machine code.
-//
-// A ZX81 line is its number (2 bytes, high first), its length (2 bytes, low
-// first: the body and the NEWLINE), the body and NEWLINE; the area runs from
-// 16509 to D_FILE. A ZX80 line is its number (2 bytes, high first), the body
-// up to NEWLINE (code 126 and the 3 bytes behind it belong together and end
-// no line); the area runs from 16424 to VARS.
+// The BASIC program area as zxinspect shows it: the lines (walked by
+// zx81/basic.h and zx80/basic.h), the number literals whose hidden
+// five-byte value differs from their digits (ZX81), and the REM lines that
+// hold machine code.
 #ifndef ZXINSPECT_BASIC_H_
 #define ZXINSPECT_BASIC_H_
 
@@ -14,21 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "zx/basic.h"
 #include "zxinspect/image.h"
 
 namespace zxinspect {
 
-struct BasicLine {
-  unsigned number = 0;
-  long address = 0;  // the line's first byte (its number)
-  // ZX81: the length field.
-  unsigned length = 0;
-  // The body without the NEWLINE that ends it; clipped to the area when the
-  // line runs past it.
-  std::span<const std::uint8_t> body;
-  // True when the line ends with NEWLINE where it should.
-  bool ended = false;
-};
+using zx::BasicLine;
 
 // A ZX81 number literal whose hidden form disagrees with its digits, in a
 // line of BASIC: a line holding codes that are neither characters nor

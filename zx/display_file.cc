@@ -1,10 +1,8 @@
-#include "zxinspect/screen.h"
+#include "zx/display_file.h"
 
 #include <string>
 
-#include "zx81/program.h"
-
-namespace zxinspect {
+namespace zx {
 namespace {
 
 // Both machines keep characters at 0..63 and their inverse at 128..191.
@@ -23,7 +21,7 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
   Screen screen;
   screen.address = d_file;
   long at = d_file;
-  if (memory.At(at) == zx81::ZX81_NEWLINE) {
+  if (memory.At(at) == kDisplayNewline) {
     ++at;
   } else {
     problems.push_back("the display file at " + std::to_string(d_file) +
@@ -34,7 +32,7 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
     codes.reserve(kScreenColumns);
     long length = 0;
     int odd = 0;
-    while (at < limit && memory.At(at) != zx81::ZX81_NEWLINE) {
+    while (at < limit && memory.At(at) != kDisplayNewline) {
       const std::uint8_t code = memory.At(at);
       if (length < kScreenColumns) {
         if (!IsCharacter(code))
@@ -71,4 +69,4 @@ std::optional<Screen> ReadScreen(const Memory& memory, long d_file, long limit,
   return screen;
 }
 
-}  // namespace zxinspect
+}  // namespace zx

@@ -1,11 +1,11 @@
-#include "zxinspect/screen.h"
+#include "zx/display_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zxinspect {
+namespace zx {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -124,4 +124,4 @@ TEST(ReadScreen, NothingWhenDFileIsOutsideTheFile) {
 }
 
 }  // namespace
-}  // namespace zxinspect
+}  // namespace zx
