@@ -5,16 +5,10 @@
 #include <cctype>
 
 #include "zx81/characters.h"
+#include "zx81/spectrum_font.h"
 
 namespace multiview {
 namespace {
-
-// The Spectrum font's glyph positions of the graphics, codes 1 to 10 then
-// 129 to 138.
-constexpr std::array<std::uint8_t, 20> kSpectrumFontBytes = {
-    0xB2, 0xB9, 0xB3, 0xB7, 0xBB, 0xAB, 0xB6, 0xA7, 0xF0, 0xD0,
-    0xA1, 0xB5, 0xF8, 0xBE, 0xBC, 0xBD, 0xB6, 0xE5, 0xDE, 0xAF,
-};
 
 constexpr char kEscape = '\x1B';
 constexpr std::string_view kInverseOn = "\x1B[7m";
@@ -40,12 +34,7 @@ ViewerFont ViewerFontFor(std::string_view font_name) {
 }
 
 std::uint8_t SpectrumFontGraphic(std::uint8_t byte) {
-  // The first match wins, so 0xB6 gives code 7 rather than 135.
-  for (std::size_t i = 0; i < kSpectrumFontBytes.size(); ++i) {
-    if (kSpectrumFontBytes[i] == byte)
-      return static_cast<std::uint8_t>(i < 10 ? i + 1 : i - 10 + 129);
-  }
-  return 0;
+  return zx81::SpectrumFontGraphic(byte);
 }
 
 std::optional<ViewerToken> ViewerScanner::Next() {

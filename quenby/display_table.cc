@@ -3,11 +3,19 @@
 #include <array>
 #include <iterator>
 
+#include "zx81/spectrum_font.h"
+
 namespace {
 
 // Codes 0 to 63: the ZX81 character set.
 constexpr std::string_view kCharacters[] = {
-    " ",  "\xB2", "\xB9", "\xB3", "\xB7", "\xBB", "\xAB", "\xB6", "\xA7", "\xF0", "\xD0",
+    " ",
+    // The graphics, as the Spectrum font draws them.
+    zx81::SpectrumFontGraphicText(1), zx81::SpectrumFontGraphicText(2),
+    zx81::SpectrumFontGraphicText(3), zx81::SpectrumFontGraphicText(4),
+    zx81::SpectrumFontGraphicText(5), zx81::SpectrumFontGraphicText(6),
+    zx81::SpectrumFontGraphicText(7), zx81::SpectrumFontGraphicText(8),
+    zx81::SpectrumFontGraphicText(9), zx81::SpectrumFontGraphicText(10),
     "\"", "\xA3", "$",    ":",    "?",    "(",    ")",    ">",    "<",    "=",    "+",
     "-",  "*",    "/",    ";",    ",",    ".",    "0",    "1",    "2",    "3",    "4",
     "5",  "6",    "7",    "8",    "9",    "A",    "B",    "C",    "D",    "E",    "F",
@@ -30,12 +38,6 @@ constexpr std::string_view kExtensions[] = {
     "?",
 };
 static_assert(std::size(kExtensions) == 64);
-
-// Codes 129 to 138: the inverse block graphics, single bytes.
-constexpr std::string_view kInverseGraphics[] = {
-    "\xA1", "\xB5", "\xF8", "\xBE", "\xBC", "\xBD", "\xB6", "\xE5", "\xDE", "\xAF",
-};
-static_assert(std::size(kInverseGraphics) == 10);
 
 // Codes 192 to 255: keyword tokens.
 constexpr std::string_view kKeywords[] = {
@@ -66,7 +68,7 @@ struct Table {
       } else if (code >= 192) {
         text[code] = kKeywords[code - 192];
       } else if (code >= 129 && code <= 138) {
-        text[code] = kInverseGraphics[code - 129];
+        text[code] = zx81::SpectrumFontGraphicText(static_cast<std::uint8_t>(code));
       } else {
         char* out = inverse[code - 128];
         std::size_t n = 0;
