@@ -87,6 +87,19 @@ TEST(ReadBasic, Zx81HiddenNumbersThatDisagree) {
   EXPECT_TRUE(w.area.hidden_numbers[2].text.empty());
 }
 
+// The ZX81 takes "1E" and "." into the number as the line is typed: 1E
+// holding 1 and . holding 0 agree; 1E holding 2 does not.
+TEST(ReadBasic, Zx81LiteralsTheMachineTakesAsTyped) {
+  const Walked w = Zx81(Concat({
+      zxtest::Zx81LineBytes(10, "{PRINT}1E#(126)#(129)#(0)#(0)#(0)#(0)"),
+      zxtest::Zx81LineBytes(20, "{PRINT}.#(126)#(0)#(0)#(0)#(0)#(0)"),
+      zxtest::Zx81LineBytes(30, "{PRINT}1E#(126)#(130)#(0)#(0)#(0)#(0)"),
+  }));
+  EXPECT_TRUE(w.problems.empty());
+  ASSERT_EQ(w.area.hidden_numbers.size(), 1u);
+  EXPECT_EQ(w.area.hidden_numbers[0].line, 30u);
+}
+
 TEST(ReadBasic, Zx81MachineCodeInALineHasNoHiddenNumbers) {
   // Code 100 shows nothing: the line is machine code, its 126 an opcode.
   const Walked w = Zx81(zxtest::Zx81LineBytes(10, "{PRINT}#(100)1#(126)#(0)#(0)#(0)#(0)#(0)"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zx81/number.h"
+#include "zx81/number_literal.h"
 
 namespace zxinspect {
 namespace {
@@ -55,7 +56,9 @@ bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std
   const std::optional<std::string> characters = LiteralCharacters(text);
   if (!characters || characters->empty())
     return true;
-  const std::optional<zx81::Zx81Number> read = zx81::ParseZx81Number(*characters);
+  // The number the ZX81 stores for the literal as it takes it while the
+  // line is typed ("1E" is 1, "." is 0).
+  const std::optional<zx81::Zx81Number> read = zx81::NumberLiteralValue(*characters);
   if (!read)
     return true;
   const zx81::Zx81Number stored = FiveBytes(hidden);

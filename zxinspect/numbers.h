@@ -26,8 +26,9 @@ std::optional<std::string> LiteralCharacters(std::span<const std::uint8_t> codes
 
 // True when the literal's codes `text` and its hidden five bytes disagree:
 // the ZX81 would print another number for the hidden form than for the
-// digits as it reads them, or the digits are no number it can read (none
-// at all, or too large).
+// digits as it takes them while the line is typed (zx81/number_literal.h:
+// "1E" is 1, "." is 0), or the digits are no number it can read (none at
+// all, or too large).
 bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std::uint8_t> hidden);
 
 }  // namespace zxinspect

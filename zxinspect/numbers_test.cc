@@ -78,9 +78,17 @@ TEST(HiddenNumberDiffers, TheDigitsAgainstTheFiveBytes) {
       // "1E10", "1.0" holding 1.
       {{29, 42, 29, 28}, {0xA2, 0x15, 0x02, 0xF9, 0x00}, false},
       {{29, 27, 28}, {0x81, 0x00, 0x00, 0x00, 0x00}, false},
-      // No digits at all, or something no number.
+      // What the ZX81 takes into a number as the line is typed: "1E",
+      // "1E+" and "1E-" holding 1, "." holding 0; and "1E" holding 2.
+      {{29, 42}, {0x81, 0x00, 0x00, 0x00, 0x00}, false},
+      {{29, 42, 21}, {0x81, 0x00, 0x00, 0x00, 0x00}, false},
+      {{29, 42, 22}, {0x81, 0x00, 0x00, 0x00, 0x00}, false},
+      {{27}, {0x00, 0x00, 0x00, 0x00, 0x00}, false},
+      {{29, 42}, {0x82, 0x00, 0x00, 0x00, 0x00}, true},
+      // No digits at all, another number ("." holding 1), no number ("1.2.3").
       {{}, {0x81, 0x00, 0x00, 0x00, 0x00}, true},
-      {{27}, {0x00, 0x00, 0x00, 0x00, 0x00}, true},
+      {{27}, {0x81, 0x00, 0x00, 0x00, 0x00}, true},
+      {{29, 27, 30, 27, 31}, {0x81, 0x00, 0x00, 0x00, 0x00}, true},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(HiddenNumberDiffers(cases[i].text, cases[i].hidden), cases[i].differs)
