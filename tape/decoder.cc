@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#ifdef TAPE_DEBUG
+#include <cstdio>
+#endif
 
 namespace tape {
 namespace {
@@ -56,6 +59,7 @@ struct Train {
   std::int64_t start = 0;
   std::int64_t end = 0;
   bool doubtful = false;  // made of pieces, or its neighbours are odd
+  int forced = -1;        // the bit it stands for when its length cannot tell (a piece)
 };
 
 // A running mean that learns fast at first, then follows slowly.
@@ -82,11 +86,11 @@ class DecoderState {
   void OnTrain(const Train& train);
   // Decides the bit(s) of `train` given the start of the next train, or
   // none when the block ends after it.
-  void Decide(const Train& train, std::optional<std::int64_t> next_start);
-  void DecideNow(const Train& train, std::optional<std::int64_t> next_start);
+  void Decide(const Train& train, Train* next);
+  void DecideNow(const Train& train, Train* next);
   // Learns the block's train lengths and silences from its first trains,
-  // then decides them.
-  void Prime();
+  // then decides them; `next` follows the last of them.
+  void Prime(Train* next);
   void PushBit(int bit, bool uncertain);
   void CloseBlock(bool cut_short);
 
@@ -119,7 +123,7 @@ class DecoderState {
 
   // The first trains of a block wait until the lengths are learned.
   bool priming_ = true;
-  std::vector<std::pair<Train, std::optional<std::int64_t>>> primer_;
+  std::vector<Train> primer_;
 
   bool block_open_ = false;
   std::optional<Train> pending_;
@@ -214,7 +218,7 @@ void DecoderState::Feed(std::span<const float> samples) {
         signal_ *= signal_decay_;
         if (block_open_ && pending_ &&
             static_cast<double>(n_ - pending_->end) > kEndSlots * (one_len_.value + gap_.value)) {
-          Decide(*pending_, std::nullopt);
+          Decide(*pending_, nullptr);
           pending_.reset();
           CloseBlock(false);
         }
@@ -225,6 +229,10 @@ void DecoderState::Feed(std::span<const float> samples) {
 }
 
 void DecoderState::OnTrain(const Train& train) {
+#ifdef TAPE_DEBUG
+  fprintf(stderr, "train %.4f len %.0f\n", train.start / (us_ * 1e6),
+          (train.end - train.start) / us_);
+#endif
   double length = static_cast<double>(train.end - train.start);
   bool fragment = length < 0.4 * zero_len_.value;
   if (!block_open_) {
@@ -259,32 +267,47 @@ void DecoderState::OnTrain(const Train& train) {
   }
   if (fragment)
     return;  // the bits it stood for show as missing time
-  Decide(*pending_, train.start);
-  pending_ = train;
-}
-
-void DecoderState::Decide(const Train& train, std::optional<std::int64_t> next_start) {
-  if (priming_) {
-    primer_.push_back({train, next_start});
-    if (primer_.size() < kPrimeBits && next_start)
-      return;
-    Prime();
+  // A train broken in two by a dropout: neither piece has a bit's length,
+  // both together have one, ...
+  double spread = std::max(one_len_.value - zero_len_.value, 1.0);
+  auto fits = [&](double span) {
+    double p = (span - zero_len_.value) / spread;
+    return std::fabs(p) < 0.3 || std::fabs(p - 1) < 0.3;
+  };
+  // ... or the silence between them is much shorter than the one after
+  // every bit.
+  double silence = static_cast<double>(train.start - pending_->end);
+  if ((silence < 0.6 * gap_.value || !fits(static_cast<double>(pending_->end - pending_->start))) &&
+      fits(static_cast<double>(train.end - pending_->start)) && silence < 1.6 * gap_.value) {
+    pending_->end = train.end;
+    pending_->doubtful = true;
     return;
   }
-  DecideNow(train, next_start);
+  Train next = train;
+  Decide(*pending_, &next);
+  pending_ = next;
 }
 
-void DecoderState::Prime() {
+void DecoderState::Decide(const Train& train, Train* next) {
+  if (priming_) {
+    primer_.push_back(train);
+    if (primer_.size() < kPrimeBits && next)
+      return;
+    Prime(next);
+    return;
+  }
+  DecideNow(train, next);
+}
+
+void DecoderState::Prime(Train* next) {
   priming_ = false;
   // Two clusters of train lengths, from the nominal ones; the silence after
   // a bit from the same trains.
   double zero = zero_len_.value, one = one_len_.value;
-  double gap_sum = 0;
-  int gaps = 0;
   for (int round = 0; round < 6; ++round) {
     double sum[2] = {0, 0};
     int count[2] = {0, 0};
-    for (const auto& [train, next] : primer_) {
+    for (const Train& train : primer_) {
       double length = static_cast<double>(train.end - train.start);
       int c = std::fabs(length - zero) < std::fabs(length - one) ? 0 : 1;
       sum[c] += length;
@@ -304,14 +327,17 @@ void DecoderState::Prime() {
     zero_len_.value = zero;
     one_len_.value = one;
   }
-  for (const auto& [train, next] : primer_) {
+  double gap_sum = 0;
+  int gaps = 0;
+  for (std::size_t i = 0; i + 1 < primer_.size(); ++i) {
+    const Train& train = primer_[i];
     double length = static_cast<double>(train.end - train.start);
-    if (!next || train.doubtful)
+    if (train.doubtful)
       continue;
     double bit_len = std::fabs(length - zero_len_.value) < std::fabs(length - one_len_.value)
                          ? zero_len_.value
                          : one_len_.value;
-    double gap = static_cast<double>(*next - train.start) - bit_len;
+    double gap = static_cast<double>(primer_[i + 1].start - train.start) - bit_len;
     if (gap > 0.3 * gap_.value && gap < 2.5 * gap_.value) {
       gap_sum += gap;
       ++gaps;
@@ -319,13 +345,14 @@ void DecoderState::Prime() {
   }
   if (gaps > 0)
     gap_.value = gap_sum / gaps;
-  std::vector<std::pair<Train, std::optional<std::int64_t>>> primer = std::move(primer_);
+  std::vector<Train> primer = std::move(primer_);
   primer_.clear();
-  for (const auto& [train, next] : primer)
-    DecideNow(train, next);
+  for (std::size_t i = 0; i < primer.size(); ++i) {
+    DecideNow(primer[i], i + 1 < primer.size() ? &primer[i + 1] : next);
+  }
 }
 
-void DecoderState::DecideNow(const Train& train, std::optional<std::int64_t> next_start) {
+void DecoderState::DecideNow(const Train& train, Train* next) {
   double length = static_cast<double>(train.end - train.start);
   double zero = zero_len_.value, one = one_len_.value;
   double spread = std::max(one - zero, 1.0);
@@ -334,7 +361,9 @@ void DecoderState::DecideNow(const Train& train, std::optional<std::int64_t> nex
   auto sure_at = [](double p, int bit) {
     return bit == 0 ? p > -0.35 && p < 0.3 : p > 0.7 && p < 1.5;
   };
-  if (!next_start) {
+  if (train.forced >= 0)
+    by_length = train.forced;
+  if (!next) {
     bool sure = sure_at(p_length, by_length) && !train.doubtful;
     if (sure)
       (by_length ? one_len_ : zero_len_).Add(length);
@@ -342,24 +371,51 @@ void DecoderState::DecideNow(const Train& train, std::optional<std::int64_t> nex
     block_.end_sample = static_cast<std::uint64_t>(train.end);
     return;
   }
-  double interval = static_cast<double>(*next_start - train.start);
+  double interval = static_cast<double>(next->start - train.start);
   double slot_zero = zero + gap_.value, slot_one = one + gap_.value;
   if (interval > slot_one + 0.5 * slot_zero) {
     // Bits are missing (a dropout): find how many zeros and ones fill the
-    // time best; their values are guesses, marked uncertain.
-    int best_k = 2, best_j = 0;
-    double best_err = 1e300;
-    for (int k = 2; k <= 64; ++k) {
-      double rest = interval - k * slot_zero;
-      if (rest < -0.5 * slot_zero)
-        break;
-      double j = std::clamp(std::round(rest / spread), 0.0, static_cast<double>(k));
-      double err = std::fabs(rest - j * spread);
-      if (err < best_err) {
-        best_err = err;
-        best_k = k;
-        best_j = static_cast<int>(j);
+    // time best; their values are guesses, marked uncertain. The train after
+    // the dropout may have lost its start: then its end tells where it
+    // began, as a 0 or as a 1.
+    double next_length = static_cast<double>(next->end - next->start);
+    double p_next = (next_length - zero) / spread;
+    bool next_whole = std::fabs(p_next) < 0.25 || std::fabs(p_next - 1) < 0.25;
+    struct Start {
+      double at;
+      int bit;
+    };
+    Start starts[3] = {{static_cast<double>(next->start), -1}};
+    int start_count = 1;
+    if (!next_whole) {
+      for (int b = 0; b < 2; ++b) {
+        double at = static_cast<double>(next->end) - (b ? one : zero);
+        if (at < static_cast<double>(next->start) && at > static_cast<double>(train.end))
+          starts[start_count++] = {at, b};
       }
+    }
+    int best_k = 2, best_j = 0, best_start = 0;
+    double best_err = 1e300;
+    for (int c = 0; c < start_count; ++c) {
+      double span = starts[c].at - static_cast<double>(train.start);
+      for (int k = 2; k <= 64; ++k) {
+        double rest = span - k * slot_zero;
+        if (rest < -0.5 * slot_zero)
+          break;
+        double j = std::clamp(std::round(rest / spread), 0.0, static_cast<double>(k));
+        double err = std::fabs(rest - j * spread);
+        if (err < best_err) {
+          best_err = err;
+          best_k = k;
+          best_j = static_cast<int>(j);
+          best_start = c;
+        }
+      }
+    }
+    if (starts[best_start].bit >= 0) {
+      next->start = static_cast<std::int64_t>(std::llround(starts[best_start].at));
+      next->forced = starts[best_start].bit;
+      next->doubtful = true;
     }
     int first = by_length;
     if (first == 1 && best_j == 0)
@@ -377,7 +433,7 @@ void DecoderState::DecideNow(const Train& train, std::optional<std::int64_t> nex
     return;
   }
   double p_interval = (interval - slot_zero) / spread;
-  int bit = (p_length + p_interval) > 1.0 ? 1 : 0;
+  int bit = train.forced >= 0 ? train.forced : (p_length + p_interval) > 1.0 ? 1 : 0;
   bool sure = !train.doubtful && sure_at(p_length, bit) && sure_at(p_interval, bit);
   // Learning follows the bits both measures agree on, so that a speed
   // far from nominal is learned, not only one near it.
@@ -392,6 +448,10 @@ void DecoderState::DecideNow(const Train& train, std::optional<std::int64_t> nex
 }
 
 void DecoderState::PushBit(int bit, bool uncertain) {
+#ifdef TAPE_DEBUG
+  fprintf(stderr, "  bit %d%s (count %d) zl %.0f ol %.0f gap %.0f\n", bit, uncertain ? "?" : "",
+          bit_count_, zero_len_.value / us_, one_len_.value / us_, gap_.value / us_);
+#endif
   byte_ = static_cast<std::uint8_t>((byte_ << 1) | bit);
   byte_uncertain_ = byte_uncertain_ || uncertain;
   ++bit_count_;
@@ -429,7 +489,7 @@ void DecoderState::Finish() {
     bool near_end = false;
     if (pending_) {
       near_end = static_cast<double>(n_ - pending_->end) < one_len_.value + gap_.value;
-      Decide(*pending_, std::nullopt);
+      Decide(*pending_, nullptr);
       pending_.reset();
     }
     CloseBlock(in_train || near_end);
