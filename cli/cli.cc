@@ -21,18 +21,38 @@ bool IsControl(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
+// Which of the descriptors 0, 1 and 2 GuardStandardDescriptors found closed.
+bool was_closed[3] = {false, false, false};
+
 }  // namespace
 
 void GuardStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
       continue;
+    was_closed[fd] = true;
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // The lowest free descriptor is `fd` itself; anything else is closed
     // again (a process without /dev/null goes on as it would have).
     if (opened >= 0 && opened != fd)
       close(opened);
   }
+}
+
+bool StandardInputWasClosed() {
+  return was_closed[0];
+}
+
+bool StandardOutputWasClosed() {
+  return was_closed[1];
+}
+
+bool StandardErrorWasClosed() {
+  return was_closed[2];
+}
+
+std::string VersionText(std::string_view program_version) {
+  return std::string(program_version) + ", " + kSuiteVersion + "\n";
 }
 
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, std::string_view usage,
@@ -45,7 +65,7 @@ std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, std
     if (text.empty() || text.back() != '\n')
       text += '\n';
   } else if (args[0] == "--version") {
-    text = std::string(version) + ", " + kSuiteVersion + "\n";
+    text = VersionText(version);
   } else {
     return std::nullopt;
   }

@@ -24,6 +24,16 @@ inline constexpr char kSuiteVersion[] = "zxtools 1.0.0";
 // receive console text meant for standard output). Call it first in main.
 void GuardStandardDescriptors();
 
+// True when GuardStandardDescriptors found descriptor 1 (0, 2) closed and
+// put /dev/null on it: a program whose standard output was closed must not
+// report success for what it was to write there.
+bool StandardOutputWasClosed();
+bool StandardInputWasClosed();
+bool StandardErrorWasClosed();
+
+// The one --version text: "<program_version>, zxtools 1.0.0\n".
+std::string VersionText(std::string_view program_version);
+
 // Answers the arguments every program takes the same way. `args` are the
 // arguments without the program name.
 //  - exactly {"--help"} or {"-h"}: writes `usage` (and a line feed when it
