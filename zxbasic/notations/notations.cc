@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <variant>
+
+#include "zx81/tokens.h"
+#include "zxbasic/notations/dialect.h"
+#include "zxbasic/text_form.h"
 
 namespace notations {
 namespace {
@@ -52,24 +57,209 @@ std::span<const Notation> AllNotations() {
   return kAll;
 }
 
-Detection Detect(std::string_view, std::string_view) {
-  return {Notation::kMagazine, {}};
+namespace {
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-Translated Translate(Notation, std::string_view) {
-  Translated translated;
-  translated.errors.push_back({0, 0, "not read yet"});
-  return translated;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
-Written Write(Notation, std::span<const Line>, std::optional<std::uint16_t>) {
-  Written written;
-  written.errors.push_back({0, 0, "not written yet"});
-  return written;
+// The marks of each notation found in a text.
+struct Marks {
+  bool bang = false;           // #!basic-start, #!dfile, #!basic-vars, #!system-vars
+  bool bracket_codes = false;  // [digits] or [KEYWORD] in a line
+  bool decompile = false;      // #SYSVARS=\.., #D_FILE=, #WORKSPACE=, #ASM
+  bool tape = false;           // #SYSVARS=0x.., #DFILE=, #AUTOSTART_LINE=
+  bool t2p = false;            // #AUTOSTART=, #INCREMENT=, #REMINVERT=, #FAST=, #VARS
+  bool zmakebas = false;       // \{n}, a backtick, \!: \!. \!' \|
+  bool hex = false;            // \nn, a raw byte A3
+  bool zxtext2p = false;       // %c or a graphic escape
+  bool inline_hash = false;    // a # inside a line of the program
+  bool zxbasic = false;        // \x, \[, \{ with no code, UTF-8 graphics
+  bool batch = false;          // a batch file that calls t2p on itself
+};
+
+Marks FindMarks(std::string_view text) {
+  Marks m;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+      line.remove_prefix(1);
+    if (line.empty())
+      continue;
+    if (line[0] == '#') {
+      const std::string_view rest = line.substr(1);
+      if (StartsWith(rest, "!basic-start") || StartsWith(rest, "!dfile") ||
+          StartsWith(rest, "!basic-vars") || StartsWith(rest, "!system-vars"))
+        m.bang = true;
+      if (StartsWith(rest, "SYSVARS=\\") || StartsWith(rest, "D_FILE=") ||
+          StartsWith(rest, "WORKSPACE=") || StartsWith(rest, "ASM"))
+        m.decompile = true;
+      if (StartsWith(rest, "SYSVARS=0x") || StartsWith(rest, "DFILE=") ||
+          StartsWith(rest, "AUTOSTART_LINE="))
+        m.tape = true;
+      if (StartsWith(rest, "AUTOSTART=") || StartsWith(rest, "INCREMENT=") ||
+          StartsWith(rest, "REMINVERT=") || StartsWith(rest, "FAST=") || StartsWith(rest, "VARS"))
+        m.t2p = true;
+      continue;
+    }
+    std::string lower;
+    for (char c : line)
+      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("%0") != std::string::npos && lower.find("t2p") != std::string::npos)
+      m.batch = true;
+    bool in_string = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      const auto at = [&](std::size_t k) { return i + k < line.size() ? line[i + k] : '\0'; };
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"')
+        in_string = !in_string;
+      if (c == '`')
+        m.zmakebas = true;
+      if (c == '#' && !in_string && (i == 0 || line[i - 1] != '\\') &&
+          !(i >= 2 && line[i - 2] == '\\'))
+        m.inline_hash = true;
+      if (byte == 0xA3 && (i == 0 || static_cast<unsigned char>(line[i - 1]) != 0xC2))
+        m.hex = true;
+      if (byte >= 0xE2)
+        m.zxbasic = true;  // the block graphics of zxbasic's text are three or four UTF-8 bytes
+      if (c == '%' && at(1) != '\0')
+        m.zxtext2p = true;
+      if (c == '[') {
+        const std::size_t close = line.find(']', i + 1);
+        if (close != std::string_view::npos && close > i + 1) {
+          const std::string_view inside = line.substr(i + 1, close - i - 1);
+          bool digits = true;
+          bool word = true;
+          for (char k : inside) {
+            digits = digits && k >= '0' && k <= '9';
+            word = word && ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || k == '$');
+          }
+          if (digits || (word && zx81::Zx81KeywordByName(std::string(inside)).has_value()) ||
+              inside[0] == '#' || inside[0] == '!')
+            m.bracket_codes = true;
+        }
+      }
+      if (c != '\\')
+        continue;
+      const char a = at(1);
+      const char b = at(2);
+      if (a == '{') {
+        if ((b >= '0' && b <= '9'))
+          m.zmakebas = true;
+        else
+          m.zxbasic = true;
+      } else if (a == 'x' && IsHex(b) && IsHex(at(3)) && !(b >= 'a' && b <= 'f')) {
+        m.zxbasic = true;
+      } else if (a == '[') {
+        m.zxbasic = true;
+      } else if ((a == '!' && (b == ':' || b == '.' || b == '\'')) || a == '|') {
+        m.zmakebas = true;
+      } else if (IsHex(a) && IsHex(b)) {
+        m.hex = true;
+      } else if (GraphicCode(GraphicTable::kZxText2P, a, b)) {
+        m.zxtext2p = true;
+      }
+      if (a == '\\') {
+        m.zmakebas = true;  // \\ is the pound sign there
+        ++i;
+      }
+    }
+  }
+  return m;
 }
 
-Written Write(Notation notation, std::string_view, std::optional<std::uint16_t> autorun) {
-  return Write(notation, std::span<const Line>{}, autorun);
+// Of `candidates`, the one to read the text with: the first that reads it
+// when all that read it read it the same; otherwise none, and the ones
+// that read it differently.
+Detection Choose(std::vector<Notation> candidates, std::string_view text) {
+  std::vector<Notation> reading;
+  std::vector<Translated> results;
+  for (Notation n : candidates) {
+    Translated t = Translate(n, text);
+    if (t.errors.empty()) {
+      reading.push_back(n);
+      results.push_back(std::move(t));
+    }
+  }
+  if (reading.empty())
+    return {candidates.front(), {}};
+  for (std::size_t k = 1; k < results.size(); ++k) {
+    if (results[k].program != results[0].program || results[k].autorun != results[0].autorun)
+      return {std::nullopt, reading};
+  }
+  return {reading.front(), {}};
+}
+
+// Whether every line of the text reads as zxbasic's own text.
+bool AllZxbasicLines(std::string_view text) {
+  std::size_t start = 0;
+  bool any = false;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty())
+      continue;
+    if (!std::holds_alternative<BasicLine>(ParseBasicLine(line)))
+      return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+Detection Detect(std::string_view file_name, std::string_view text) {
+  std::string extension;
+  const std::size_t dot = file_name.rfind('.');
+  const std::size_t slash = file_name.rfind('/');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+    for (char c : file_name.substr(dot + 1))
+      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const bool b81_name = extension == "b81" || extension == "b80";
+  // zxbasic's own text first: \{1} is inverse 1 there, code 1 in zmakebas.
+  if (AllZxbasicLines(text))
+    return {Notation::kZxbasic, {}};
+  const Marks m = FindMarks(text);
+  if (m.zxbasic && !m.zxtext2p && !m.hex && !m.zmakebas && !m.bang)
+    return {Notation::kZxbasic, {}};
+  if (m.decompile || m.tape)
+    return {Notation::kZx81Tape, {}};
+  if (m.bang || m.bracket_codes) {
+    if (b81_name || (m.hex && !m.bracket_codes))
+      return {Notation::kB81, {}};
+    return {Notation::kBastop, {}};
+  }
+  if (m.t2p)
+    return Choose({Notation::kT2P, Notation::kZx81Tape}, text);
+  if (m.zmakebas)
+    return {Notation::kZmakebas, {}};
+  if (b81_name)
+    return {Notation::kB81, {}};
+  if (extension == "bat" && m.batch)
+    return {Notation::kT2P, {}};
+  if (m.hex)
+    return Choose({Notation::kT2P, Notation::kB81}, text);
+  if (m.inline_hash)
+    return Choose({Notation::kBastop, Notation::kZx81Tape}, text);
+  if (m.zxtext2p)
+    return {Notation::kZxText2P, {}};
+  // No marks: blanks in the code (kept by EightyOne, dropped by the
+  // others) are all that can differ.
+  return Choose({Notation::kMagazine, Notation::kB81}, text);
 }
 
 }  // namespace notations

@@ -1,0 +1,884 @@
+// Translate: a foreign text read line by line into ZX81 codes, then
+// written as zxbasic's canonical lines.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zx81/number.h"
+#include "zx81/tokens.h"
+#include "zxbasic/notations/dialect.h"
+#include "zxbasic/notations/notations.h"
+#include "zxbasic/text_form.h"
+
+namespace notations {
+namespace {
+
+// The number functions are in namespace zx81 (or global in older trees).
+using namespace zx81;  // NOLINT
+
+constexpr std::uint8_t kBlank = 0x00;
+constexpr std::uint8_t kQuote = 0x0B;
+constexpr std::uint8_t kPound = 0x0C;
+constexpr std::uint8_t kNumberMark = 0x7E;
+constexpr std::uint8_t kQuoteImage = 0xC0;
+constexpr std::uint8_t kInverse = 0x80;
+constexpr std::uint8_t kThen = 0xDE;
+constexpr std::uint8_t kRem = 0xEA;
+constexpr std::uint8_t kGoto = 0xEC;
+constexpr std::uint8_t kGosub = 0xED;
+constexpr std::uint8_t kFirstCommand = 0xE1;  // LPRINT; the commands run to COPY
+// The first line of the program area, where the first line's address is.
+constexpr int kProgramStart = 16509;
+// A line's bytes besides its body: number (2), length (2), NEWLINE (1).
+constexpr int kLineOverhead = 5;
+// How often label addresses are worked out again before giving up (each
+// round can only lengthen an address's digits).
+constexpr int kAddressRounds = 8;
+// Errors kept from one text; the rest are counted in a last message.
+constexpr std::size_t kMaxErrors = 50;
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+int HexValue(char c) {
+  if (IsDigit(c))
+    return c - '0';
+  return (c | 0x20) - 'a' + 10;
+}
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Text compared without regard to case.
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i]))
+      return false;
+  }
+  return true;
+}
+
+// A text line after continuation lines are joined: its characters and, for
+// each, the line and column it came from.
+struct SourceLine {
+  std::string text;
+  std::vector<std::pair<int, int>> where;  // same size as text
+  int line = 0;                            // the first physical line
+};
+
+// One BASIC line found in pass 1: its number, the text of its body, and
+// the place of the body's first character.
+struct PendingLine {
+  std::uint16_t number = 0;
+  SourceLine body;
+  bool rem_invert = false;
+};
+
+// A label: the line it names (index into the pending lines).
+struct Label {
+  std::size_t line_index = 0;
+};
+
+// A label whose line is still to come: its key and its name as written.
+struct WaitingLabel {
+  std::string key;
+  std::string name;
+};
+
+class Reader {
+ public:
+  Reader(const Dialect& dialect, Translated* out) : d_(dialect), out_(out) {}
+
+  void Read(std::string_view text);
+
+ private:
+  void Error(int line, int column, std::string message) {
+    if (out_->errors.size() < kMaxErrors)
+      out_->errors.push_back({line, column, std::move(message)});
+    else
+      ++dropped_errors_;
+  }
+  void Error(const SourceLine& s, std::size_t at, std::string message) {
+    if (at < s.where.size())
+      Error(s.where[at].first, s.where[at].second, std::move(message));
+    else if (!s.where.empty())
+      Error(s.where.back().first, s.where.back().second + 1, std::move(message));
+    else
+      Error(s.line, 1, std::move(message));
+  }
+  void Warning(int line, std::string message) {
+    out_->warnings.push_back({line, 1, std::move(message)});
+  }
+
+  std::vector<SourceLine> JoinLines(std::string_view text);
+  void Pragma(const SourceLine& s, std::string_view rest);
+  void BangDirective(const SourceLine& s, std::string_view rest);
+  std::string LabelKey(std::string_view name) const {
+    if (d_.labels_case_sensitive)
+      return std::string(name);
+    std::string key(name);
+    for (char& c : key)
+      c = Upper(c);
+    return key;
+  }
+  std::size_t LabelNameLength(const std::string& s, std::size_t at) const;
+
+  // Pass 2: the codes of one body.
+  std::vector<std::uint8_t> Tokenise(const PendingLine& line);
+  bool Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_t>& codes);
+  void NumberLiteral(const SourceLine& s, std::size_t& i, std::vector<std::uint8_t>& codes);
+  void PutNumber(const SourceLine& s, std::size_t at, const std::string& digits,
+                 std::vector<std::uint8_t>& codes);
+  std::optional<std::pair<std::uint8_t, std::size_t>> Keyword(const std::string& s, std::size_t at,
+                                                              bool statement_start) const;
+  std::optional<int> LabelValue(const SourceLine& s, std::size_t& i, bool address);
+
+  const Dialect& d_;
+  Translated* out_;
+  std::size_t dropped_errors_ = 0;
+  std::vector<PendingLine> lines_;
+  std::map<std::string, Label> labels_;
+  std::vector<int> addresses_;  // of each pending line, for &name
+  int step_ = 10;
+  bool rem_invert_ = false;
+  std::optional<int> autostart_;       // #AUTOSTART= value
+  std::optional<int> autostart_line_;  // #AUTOSTART_LINE= / #!basic-start=
+  bool in_asm_ = false;
+};
+
+std::vector<SourceLine> Reader::JoinLines(std::string_view text) {
+  std::vector<std::string_view> physical;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view one = text.substr(start, end - start);
+    if (!one.empty() && one.back() == '\r')
+      one.remove_suffix(1);
+    physical.push_back(one);
+    start = end + 1;
+  }
+  std::size_t first = 0;
+  // A T2P batch file holds its own call first: every line up to and
+  // including "exit" is skipped.
+  if (d_.notation == Notation::kT2P) {
+    bool calls_itself = false;
+    for (std::size_t k = 0; k < physical.size(); ++k) {
+      std::string lower;
+      for (char c : physical[k])
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.find("%0") != std::string::npos)
+        calls_itself = true;
+      while (!lower.empty() && IsBlank(lower.back()))
+        lower.pop_back();
+      if (calls_itself && lower == "exit") {
+        first = k + 1;
+        break;
+      }
+      if (!lower.empty() && IsDigit(lower[0]))
+        break;
+    }
+  }
+  std::vector<SourceLine> joined;
+  SourceLine current;
+  bool continuing = false;
+  for (std::size_t k = first; k < physical.size(); ++k) {
+    const int line_number = static_cast<int>(k) + 1;
+    std::string_view one = physical[k];
+    if (!continuing) {
+      current = SourceLine{};
+      current.line = line_number;
+    }
+    // A "\" as the last character joins the next line (with zmakebas an
+    // even run of them is pound signs).
+    std::size_t backslashes = 0;
+    while (backslashes < one.size() && one[one.size() - 1 - backslashes] == '\\')
+      ++backslashes;
+    const bool joins = d_.notation == Notation::kZmakebas ? backslashes % 2 == 1 : backslashes > 0;
+    if (joins)
+      one.remove_suffix(1);
+    for (std::size_t c = 0; c < one.size(); ++c) {
+      current.text += one[c];
+      current.where.emplace_back(line_number, static_cast<int>(c) + 1);
+    }
+    continuing = joins && k + 1 < physical.size();
+    if (!continuing)
+      joined.push_back(std::move(current));
+  }
+  return joined;
+}
+
+void Reader::BangDirective(const SourceLine& s, std::string_view rest) {
+  const auto starts = [&](std::string_view word) { return rest.substr(0, word.size()) == word; };
+  if (starts("basic-start=")) {
+    int value = -1;
+    const std::string_view digits = rest.substr(12);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || value < 0 || value > 65535) {
+      Error(s, 0, "#!basic-start= takes a line number");
+      return;
+    }
+    autostart_line_ = value;
+  } else if (starts("dfile") || starts("basic-vars") || starts("system-vars")) {
+    Warning(s.line, "#!" + std::string(rest.substr(0, rest.find_first_of(":= "))) + " is not kept");
+  } else {
+    Warning(s.line, "#!" + std::string(rest) + " is not a known directive and is skipped");
+  }
+}
+
+void Reader::Pragma(const SourceLine& s, std::string_view rest) {
+  const auto value_of = [&](std::string_view name) -> std::optional<int> {
+    const std::string_view digits = rest.substr(name.size());
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || value < 0 || value > 65535) {
+      Error(s, 0, "#" + std::string(name) + " takes a number from 0 to 65535");
+      return std::nullopt;
+    }
+    return value;
+  };
+  const auto starts = [&](std::string_view word) { return rest.substr(0, word.size()) == word; };
+  if (d_.tape_pragmas && starts("AUTOSTART_LINE=")) {
+    if (auto v = value_of("AUTOSTART_LINE="))
+      autostart_line_ = *v;
+  } else if (starts("AUTOSTART=")) {
+    if (auto v = value_of("AUTOSTART="))
+      autostart_ = *v;
+  } else if (starts("INCREMENT=")) {
+    if (auto v = value_of("INCREMENT=")) {
+      if (*v == 0)
+        Error(s, 0, "#INCREMENT= must be at least 1");
+      else
+        step_ = *v;
+    }
+  } else if (starts("REMINVERT=")) {
+    if (auto v = value_of("REMINVERT="))
+      rem_invert_ = *v != 0;
+  } else if (starts("VERBOSE=")) {
+  } else if (starts("FAST=") || starts("VARS") || starts("SYSVARS") || starts("DFILE") ||
+             starts("D_FILE") || starts("WORKSPACE")) {
+    Warning(s.line, "#" + std::string(rest.substr(0, rest.find_first_of("= "))) + " is not kept");
+  } else if (d_.tape_pragmas && starts("ASM")) {
+    Error(s, 0,
+          "an #ASM block is Z80 assembly, which is not read; give its bytes as \\nn escapes in a "
+          "REM");
+    in_asm_ = true;
+  }
+  // Anything else after # is a comment.
+}
+
+std::size_t Reader::LabelNameLength(const std::string& s, std::size_t at) const {
+  std::size_t n = 0;
+  while (at + n < s.size()) {
+    const char c = s[at + n];
+    const bool ok = d_.labels_case_sensitive
+                        ? (c > ' ' && c < 0x7F && c != ':' && c != '"' && c != ',' && c != ';' &&
+                           c != ')' && c != '+' && c != '-' && c != '*' && c != '/')
+                        : (IsLetter(c) || IsDigit(c) || c == '_');
+    if (!ok)
+      break;
+    ++n;
+  }
+  return n;
+}
+
+void Reader::Read(std::string_view text) {
+  step_ = d_.step;
+  const std::vector<SourceLine> joined = JoinLines(text);
+  std::optional<int> pending_number;  // a number alone on its line
+  std::vector<WaitingLabel> pending_labels;
+  int last_number = -1;
+  for (const SourceLine& s : joined) {
+    std::size_t i = 0;
+    while (i < s.text.size() && IsBlank(s.text[i]))
+      ++i;
+    if (in_asm_) {
+      if (s.text.compare(i, 7, "#ENDASM") == 0)
+        in_asm_ = false;
+      continue;
+    }
+    if (i == s.text.size())
+      continue;
+    if (s.text[i] == '#') {
+      const std::string_view rest = std::string_view(s.text).substr(i + 1);
+      if (d_.bang_directives && !rest.empty() && rest[0] == '!')
+        BangDirective(s, rest.substr(1));
+      else if (d_.t2p_pragmas)
+        Pragma(s, rest);
+      continue;
+    }
+    SourceLine body;
+    body.line = s.line;
+    std::size_t end = s.text.size();
+    if (d_.strips_trailing_blanks) {
+      while (end > i && IsBlank(s.text[end - 1]))
+        --end;
+    }
+    // Labels and the line number, in either order.
+    std::optional<int> number;
+    for (;;) {
+      if (d_.labels && i < end && s.text[i] == '@') {
+        const std::size_t n = LabelNameLength(s.text, i + 1);
+        if (n > 0 && i + 1 + n < end + 1 && i + 1 + n < s.text.size() && s.text[i + 1 + n] == ':') {
+          const std::string name = s.text.substr(i + 1, n);
+          pending_labels.push_back({LabelKey(name), name});
+          i += n + 2;
+          while (i < end && IsBlank(s.text[i]))
+            ++i;
+          continue;
+        }
+      }
+      if (!number && i < end && IsDigit(s.text[i])) {
+        std::size_t j = i;
+        long value = 0;
+        while (j < end && IsDigit(s.text[j])) {
+          value = std::min(value * 10 + (s.text[j] - '0'), 1000000L);
+          ++j;
+        }
+        if (value > d_.max_line) {
+          Error(s, i,
+                "line number " + s.text.substr(i, j - i) + " is above " +
+                    std::to_string(d_.max_line));
+          value = 0;
+        }
+        number = static_cast<int>(value);
+        i = j;
+        while (i < end && IsBlank(s.text[i]))
+          ++i;
+        continue;
+      }
+      break;
+    }
+    if (i >= end) {
+      // A line of labels or of a number alone: both belong to the next line.
+      if (number) {
+        if (!d_.labels) {
+          Error(s, 0, "line " + std::to_string(*number) + " has no statement");
+          continue;
+        }
+        pending_number = number;
+      }
+      continue;
+    }
+    if (!number)
+      number = pending_number;
+    pending_number.reset();
+    if (!number) {
+      if (!d_.labels) {
+        Error(s, i, "a line number is needed here");
+        continue;
+      }
+      number = last_number < 0 ? d_.first_number : last_number + step_;
+      if (*number > d_.max_line) {
+        Error(s, i,
+              "the next line number, " + std::to_string(*number) + ", is above " +
+                  std::to_string(d_.max_line));
+        continue;
+      }
+    }
+    last_number = *number;
+    for (const WaitingLabel& label : pending_labels) {
+      if (labels_.count(label.key) != 0)
+        Error(s, 0, "label @" + label.name + " is given twice");
+      labels_[label.key] = Label{lines_.size()};
+    }
+    pending_labels.clear();
+    body.text = s.text.substr(i, end - i);
+    body.where.assign(s.where.begin() + static_cast<long>(i),
+                      s.where.begin() + static_cast<long>(end));
+    lines_.push_back({static_cast<std::uint16_t>(*number), std::move(body), rem_invert_});
+  }
+  if (!pending_labels.empty())
+    Error(joined.empty() ? 1 : joined.back().line, 1,
+          "label @" + pending_labels.front().name + " names no line");
+  if (in_asm_)
+    Error(joined.empty() ? 1 : joined.back().line, 0, "the #ASM block has no #ENDASM");
+
+  // Pass 2, again while the addresses of the lines change.
+  addresses_.assign(lines_.size(), kProgramStart);
+  const std::size_t errors_before = out_->errors.size();
+  for (int round = 0; round < kAddressRounds; ++round) {
+    out_->errors.resize(errors_before);
+    out_->program.clear();
+    std::vector<int> addresses;
+    int address = kProgramStart;
+    bool uses_addresses = false;
+    for (const PendingLine& line : lines_) {
+      addresses.push_back(address);
+      std::vector<std::uint8_t> codes = Tokenise(line);
+      address += kLineOverhead + static_cast<int>(codes.size());
+      out_->program.push_back({line.number, std::move(codes)});
+      uses_addresses =
+          uses_addresses || (d_.address_labels && line.body.text.find('&') != std::string::npos);
+    }
+    if (!uses_addresses || addresses == addresses_)
+      break;
+    addresses_ = addresses;
+    if (round + 1 == kAddressRounds)
+      Error(0, 0, "the addresses of the labels do not settle");
+  }
+  if (dropped_errors_ > 0)
+    out_->errors.push_back({0, 0, "and " + std::to_string(dropped_errors_) + " more errors"});
+
+  // The autostart line.
+  if (autostart_line_ && (d_.bang_directives || autostart_.value_or(1) != 0)) {
+    out_->autorun = static_cast<std::uint16_t>(*autostart_line_);
+  } else if (autostart_ && *autostart_ != 0) {
+    if (*autostart_ == 1) {
+      if (!lines_.empty())
+        out_->autorun = lines_.front().number;
+    } else {
+      out_->autorun = static_cast<std::uint16_t>(*autostart_);
+    }
+  }
+  if (out_->errors.empty()) {
+    for (const Line& line : out_->program) {
+      BasicLine basic{line.number, line.body};
+      out_->lines += ListBasicLine(basic);
+      out_->lines += '\n';
+    }
+  } else {
+    out_->program.clear();
+  }
+}
+
+std::optional<std::pair<std::uint8_t, std::size_t>> Reader::Keyword(const std::string& s,
+                                                                    std::size_t at,
+                                                                    bool statement_start) const {
+  std::optional<std::pair<std::uint8_t, std::size_t>> best;
+  const auto consider = [&](std::uint8_t code, std::size_t length) {
+    if (!best || length > best->second)
+      best = std::make_pair(code, length);
+  };
+  for (int c = 64; c < 256; ++c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    const std::string_view name = zx81::Zx81KeywordName(code);
+    if (name.empty() || !IsLetter(name[0]))
+      continue;
+    if (at + name.size() <= s.size() &&
+        SameLetters(std::string_view(s).substr(at, name.size()), name))
+      consider(code, name.size());
+  }
+  // GO TO and GO SUB, as magazines print them.
+  if (at + 2 <= s.size() && SameLetters(std::string_view(s).substr(at, 2), "GO")) {
+    std::size_t j = at + 2;
+    while (j < s.size() && IsBlank(s[j]))
+      ++j;
+    if (j > at + 2) {
+      if (j + 2 <= s.size() && SameLetters(std::string_view(s).substr(j, 2), "TO"))
+        consider(kGoto, j + 2 - at);
+      if (j + 3 <= s.size() && SameLetters(std::string_view(s).substr(j, 3), "SUB"))
+        consider(kGosub, j + 3 - at);
+    }
+  }
+  if (!best)
+    return std::nullopt;
+  // A keyword ends where a name could not go on, except a command that
+  // begins a statement ("PRINTX" is PRINT X).
+  const std::size_t after = at + best->second;
+  if (after < s.size() && IsLetter(s[after]) && !(statement_start && best->first >= kFirstCommand))
+    return std::nullopt;
+  return best;
+}
+
+std::optional<int> Reader::LabelValue(const SourceLine& s, std::size_t& i, bool address) {
+  const std::size_t n = LabelNameLength(s.text, i + 1);
+  if (n == 0) {
+    Error(s, i, std::string(address ? "&" : "@") + " is not followed by a label's name");
+    ++i;
+    return std::nullopt;
+  }
+  const std::string key = LabelKey(std::string_view(s.text).substr(i + 1, n));
+  const auto found = labels_.find(key);
+  if (found == labels_.end()) {
+    Error(s, i, "there is no label @" + std::string(s.text.substr(i + 1, n)));
+    i += 1 + n;
+    return std::nullopt;
+  }
+  i += 1 + n;
+  if (address)
+    return addresses_[found->second.line_index];
+  return lines_[found->second.line_index].number;
+}
+
+void Reader::PutNumber(const SourceLine& s, std::size_t at, const std::string& digits,
+                       std::vector<std::uint8_t>& codes) {
+  const std::optional<Zx81Number> hidden = ParseZx81Number(digits);
+  if (!hidden) {
+    Error(s, at, "the number " + digits + " is above the largest ZX81 number");
+    return;
+  }
+  for (char c : digits)
+    codes.push_back(*AsciiCode(c));
+  codes.push_back(kNumberMark);
+  codes.insert(codes.end(), hidden->begin(), hidden->end());
+}
+
+void Reader::NumberLiteral(const SourceLine& s, std::size_t& i, std::vector<std::uint8_t>& codes) {
+  const std::string& t = s.text;
+  const std::size_t start = i;
+  if (d_.hex_numbers && t[i] == '0' && i + 2 < t.size() && (t[i + 1] == 'x' || t[i + 1] == 'X') &&
+      IsHexDigit(t[i + 2])) {
+    long value = 0;
+    i += 2;
+    while (i < t.size() && IsHexDigit(t[i])) {
+      value = std::min(value * 16 + HexValue(t[i]), 1L << 40);
+      ++i;
+    }
+    PutNumber(s, start, std::to_string(value), codes);
+    return;
+  }
+  std::string digits;
+  while (i < t.size() && IsDigit(t[i]))
+    digits += t[i++];
+  if (i < t.size() && t[i] == '.') {
+    digits += t[i++];
+    while (i < t.size() && IsDigit(t[i]))
+      digits += t[i++];
+  }
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+      ++j;
+    if (j < t.size() && IsDigit(t[j])) {
+      digits += 'E';
+      digits.append(t, i + 1, j - i - 1);
+      i = j;
+      while (i < t.size() && IsDigit(t[i]))
+        digits += t[i++];
+    }
+  }
+  PutNumber(s, start, digits, codes);
+}
+
+// The escapes every mode shares. True when one was read (i then stands after
+// it); false when t[i] starts none.
+bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_t>& codes) {
+  const std::string& t = s.text;
+  const char c = t[i];
+  const auto has = [&](std::size_t k) { return i + k < t.size(); };
+  if (c == '\\') {
+    if (d_.hex_escapes && has(2) && IsHexDigit(t[i + 1]) && IsHexDigit(t[i + 2])) {
+      codes.push_back(static_cast<std::uint8_t>(HexValue(t[i + 1]) * 16 + HexValue(t[i + 2])));
+      i += 3;
+      return true;
+    }
+    if (d_.zmakebas_escapes && has(1)) {
+      if (t[i + 1] == '\\') {
+        codes.push_back(kPound);
+        i += 2;
+        return true;
+      }
+      if (t[i + 1] == '@') {
+        codes.push_back(kPound | kInverse);
+        i += 2;
+        return true;
+      }
+      if (t[i + 1] == '{') {
+        const std::size_t close = t.find('}', i + 2);
+        const std::string inside = close == std::string::npos ? "" : t.substr(i + 2, close - i - 2);
+        int value = -1;
+        const char* first = inside.data();
+        const char* last = inside.data() + inside.size();
+        int base = 10;
+        if (inside.size() > 2 && inside[0] == '0' && (inside[1] == 'x' || inside[1] == 'X')) {
+          first += 2;
+          base = 16;
+        }
+        const auto [end, ec] = std::from_chars(first, last, value, base);
+        if (inside.empty() || ec != std::errc{} || end != last || value < 0 || value > 255) {
+          Error(s, i, "\\{ takes a code from 0 to 255 and a closing }");
+          i += 2;
+          return true;
+        }
+        codes.push_back(static_cast<std::uint8_t>(value));
+        i = close + 1;
+        return true;
+      }
+    }
+    if (has(1) && t[i + 1] == '"') {
+      codes.push_back(kQuoteImage);
+      i += 2;
+      return true;
+    }
+    if (has(2)) {
+      if (const auto g = GraphicCode(d_.graphics, t[i + 1], t[i + 2])) {
+        codes.push_back(*g);
+        i += 3;
+        return true;
+      }
+    }
+    Error(s, i,
+          "\\" + t.substr(i + 1, 2) + " is no escape of " + std::string(NotationName(d_.notation)));
+    i += has(2) ? 3 : t.size() - i;
+    return true;
+  }
+  if (c == '%' && d_.percent_inverse) {
+    if (has(1)) {
+      if (d_.bastop_escapes && t[i + 1] == '#') {
+        codes.push_back(kPound | kInverse);
+        i += 2;
+        return true;
+      }
+      if (const auto code = AsciiCode(t[i + 1])) {
+        codes.push_back(*code | kInverse);
+        i += 2;
+        return true;
+      }
+      if (static_cast<unsigned char>(t[i + 1]) == 0xA3) {
+        codes.push_back(kPound | kInverse);
+        i += 2;
+        return true;
+      }
+    }
+    Error(s, i, "% is not followed by a character to show in inverse video");
+    i += has(1) ? 2 : 1;
+    return true;
+  }
+  if (c == '`' && d_.zmakebas_escapes) {
+    codes.push_back(kQuoteImage);
+    ++i;
+    return true;
+  }
+  if (c == '#' && d_.bastop_escapes) {
+    codes.push_back(kPound);
+    ++i;
+    return true;
+  }
+  if (c == '[' && d_.bastop_escapes) {
+    const std::size_t close = t.find(']', i + 1);
+    if (close == std::string::npos) {
+      Error(s, i, "[ has no closing ]");
+      i = t.size();
+      return true;
+    }
+    const std::string inside = t.substr(i + 1, close - i - 1);
+    const std::size_t at = i;
+    i = close + 1;
+    if (!inside.empty() && inside[0] == '#')
+      return true;  // a note
+    if (!inside.empty() && inside[0] == '!') {
+      Error(s, at, "[" + inside + "] needs other files or reserved bytes and is not read");
+      return true;
+    }
+    int value = -1;
+    const auto [end, ec] = std::from_chars(inside.data(), inside.data() + inside.size(), value);
+    if (!inside.empty() && ec == std::errc{} && end == inside.data() + inside.size()) {
+      if (value < 0 || value > 255)
+        Error(s, at, "[" + inside + "] is not a code from 0 to 255");
+      else
+        codes.push_back(static_cast<std::uint8_t>(value));
+      return true;
+    }
+    std::string name;
+    for (char k : inside)
+      name += Upper(k);
+    while (!name.empty() && name.back() == ' ')
+      name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+      name.erase(name.begin());
+    if (const auto code = zx81::Zx81KeywordByName(name)) {
+      codes.push_back(*code);
+      return true;
+    }
+    Error(s, at, "[" + inside + "] is neither a code nor a ZX81 keyword");
+    return true;
+  }
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == 0xC2 && has(1) && static_cast<unsigned char>(t[i + 1]) == 0xA3) {
+    codes.push_back(kPound);  // the pound sign in UTF-8
+    i += 2;
+    return true;
+  }
+  if (byte == 0xA3) {
+    codes.push_back(kPound);  // the pound sign in ISO 8859-1
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
+  const SourceLine& s = line.body;
+  const std::string& t = s.text;
+  enum class Mode { kCode, kString, kRemText };
+  Mode mode = Mode::kCode;
+  bool statement_start = true;
+  bool in_name = false;
+  bool blank_from_text = false;  // the last code is a blank the text wrote as a blank
+  std::vector<std::uint8_t> codes;
+  std::size_t i = 0;
+  const auto no_character = [&](std::size_t at) {
+    const auto byte = static_cast<unsigned char>(t[at]);
+    std::string shown = byte >= 0x20 && byte < 0x7F ? "'" + std::string(1, t[at]) + "'"
+                                                    : "the byte " + std::to_string(byte);
+    Error(s, at,
+          shown + " has no ZX81 character in " + std::string(NotationName(d_.notation)) + " text");
+  };
+  while (i < t.size()) {
+    const char c = t[i];
+    if (mode != Mode::kCode) {
+      if (c == '"' && mode == Mode::kString) {
+        if (i + 1 < t.size() && t[i + 1] == '"') {
+          codes.push_back(kQuoteImage);
+          i += 2;
+        } else {
+          codes.push_back(kQuote);
+          mode = Mode::kCode;
+          ++i;
+        }
+        continue;
+      }
+      if (c == '@' && d_.labels_in_strings && mode == Mode::kString) {
+        if (const auto value = LabelValue(s, i, false)) {
+          for (char digit : std::to_string(*value))
+            codes.push_back(*AsciiCode(digit));
+        }
+        continue;
+      }
+      if (Escape(s, i, codes)) {
+      } else if (c == '\t' && d_.zmakebas_escapes) {
+        ++i;
+      } else if (const auto code = AsciiCode(c == '\t' ? ' ' : c)) {
+        // #REMINVERT=1 shows a REM's plain text in inverse video.
+        codes.push_back(mode == Mode::kRemText && line.rem_invert ? *code | kInverse : *code);
+        ++i;
+      } else {
+        no_character(i);
+        ++i;
+      }
+      continue;
+    }
+    // The program's code.
+    if (IsBlank(c)) {
+      if (d_.keeps_blanks && c == ' ') {
+        codes.push_back(kBlank);
+        blank_from_text = true;
+      }
+      in_name = false;
+      ++i;
+      continue;
+    }
+    const bool was_blank = blank_from_text;
+    blank_from_text = false;
+    if (c == '"') {
+      codes.push_back(kQuote);
+      mode = Mode::kString;
+      statement_start = false;
+      in_name = false;
+      ++i;
+      continue;
+    }
+    if (c == '#' && d_.trailing_comments)
+      break;
+    if (!in_name && (IsDigit(c) || (c == '.' && i + 1 < t.size() && IsDigit(t[i + 1])))) {
+      NumberLiteral(s, i, codes);
+      statement_start = false;
+      continue;
+    }
+    if (d_.hex_numbers && !in_name && c == '$' && i + 1 < t.size() && IsHexDigit(t[i + 1])) {
+      long value = 0;
+      const std::size_t at = i++;
+      while (i < t.size() && IsHexDigit(t[i])) {
+        value = std::min(value * 16 + HexValue(t[i]), 1L << 40);
+        ++i;
+      }
+      PutNumber(s, at, std::to_string(value), codes);
+      statement_start = false;
+      continue;
+    }
+    if ((c == '@' && d_.labels) || (c == '&' && d_.address_labels)) {
+      if (const auto value = LabelValue(s, i, c == '&'))
+        PutNumber(s, i, std::to_string(*value), codes);
+      statement_start = false;
+      in_name = false;
+      continue;
+    }
+    if (IsLetter(c) && !in_name) {
+      if (const auto keyword = Keyword(t, i, statement_start)) {
+        const std::uint8_t code = keyword->first;
+        if (d_.keeps_blanks && was_blank && zx81::Zx81KeywordHasLeadingBlank(code) &&
+            !codes.empty() && codes.back() == kBlank)
+          codes.pop_back();
+        codes.push_back(code);
+        i += keyword->second;
+        if (d_.keeps_blanks && zx81::Zx81KeywordHasTrailingBlank(code) && i < t.size() &&
+            t[i] == ' ')
+          ++i;
+        statement_start = code == kThen;
+        if (code == kRem) {
+          mode = Mode::kRemText;
+          if (i < t.size() && t[i] == ' ')
+            ++i;
+        }
+        continue;
+      }
+    }
+    if (c == '<' || c == '>' || c == '*') {
+      const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+      std::optional<std::uint8_t> pair;
+      if (c == '<' && next == '=')
+        pair = 0xDB;
+      else if (c == '>' && next == '=')
+        pair = 0xDC;
+      else if (c == '<' && next == '>')
+        pair = 0xDD;
+      else if (c == '*' && next == '*')
+        pair = 0xD8;
+      if (pair) {
+        codes.push_back(*pair);
+        i += 2;
+        statement_start = false;
+        in_name = false;
+        continue;
+      }
+    }
+    if (Escape(s, i, codes)) {
+      statement_start = false;
+      in_name = false;
+      continue;
+    }
+    if (const auto code = AsciiCode(c)) {
+      codes.push_back(*code);
+      in_name = IsLetter(c) || (in_name && IsDigit(c));
+    } else {
+      no_character(i);
+      in_name = false;
+    }
+    statement_start = false;
+    ++i;
+  }
+  if (mode == Mode::kString)
+    Error(s, t.size(), "this string has no closing quote");
+  return codes;
+}
+
+}  // namespace
+
+Translated Translate(Notation notation, std::string_view text) {
+  Translated translated;
+  if (notation == Notation::kZxbasic) {
+    translated.errors.push_back({0, 0, "zxbasic's own text is read by zxbasic itself"});
+    return translated;
+  }
+  Reader reader(DialectOf(notation), &translated);
+  reader.Read(text);
+  return translated;
+}
+
+}  // namespace notations
