@@ -1,6 +1,8 @@
 #include "caddywick/caddywick.h"
 
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "platform/gui/asl.h"
 #include "platform/gui/dos.h"
@@ -70,6 +72,32 @@ const EasyStruct noInputRequest = MakeRequest(NO_INPUT_TEXT);
 const EasyStruct listFailedRequest = MakeRequest(LIST_FAILED_TEXT);
 const EasyStruct conversionFailedRequest = MakeRequest(CONVERSION_FAILED_TEXT);
 
+// The question before an action replaces a file: "Replace NAME?" with the
+// buttons Replace (1) and Cancel (0, also the close box).
+constexpr char REPLACE_TEXT_START[] = "Replace ";
+constexpr char REPLACE_TEXT_END[] = "?";
+constexpr char REPLACE_BUTTONS[] = "Replace|Cancel";
+constexpr std::int32_t REPLACE_BUTTON = 1;
+
+// The window's title, and what it says after an action: what was written
+// (the output's file part), or which file was kept.
+constexpr char WINDOW_TITLE[] = "Caddywick";
+constexpr char CREATED_TITLE[] = "Caddywick: created ";
+constexpr char REPLACED_TITLE[] = "Caddywick: replaced ";
+constexpr char LISTED_TITLE[] = "Caddywick: listed ";
+constexpr char LISTED_INTO[] = " in ";
+constexpr char KEPT_TITLE[] = "Caddywick: kept ";
+// SetWindowTitles: leave the screen's title as it is.
+const char* const UNCHANGED_SCREEN_TITLE = reinterpret_cast<const char*>(-1);
+
+// The extensions that choose the machine when an input is chosen, in any
+// case: ZX80 programs are .o and .80, ZX81 programs .p, .81 and .p81.
+constexpr const char* ZX80_EXTENSIONS[] = {"o", "80"};
+constexpr const char* ZX81_EXTENSIONS[] = {"p", "81", "p81"};
+// The extension a conversion's output gets, by direction: a .P file
+// becomes .81, a .81 file .P (in capitals for a name in capitals).
+constexpr const char* CONVERTED_EXTENSIONS[] = {"81", "p"};
+
 // The entries of the two cycle gadgets.
 const char* const machineLabels[] = {"ZX80", "ZX81", nullptr};
 const char* const directionLabels[] = {"P -> 81", "81 -> P", nullptr};
@@ -117,7 +145,7 @@ const TagItem* ExtraTags(std::uint16_t id) {
 // The file requesters' titles and pattern.
 constexpr char INPUT_REQUEST_TITLE[] = "Select file...";
 constexpr char OUTPUT_REQUEST_TITLE[] = "Select output file...";
-constexpr char INPUT_PATTERN[] = "#?.(p|81|o)";
+constexpr char INPUT_PATTERN[] = "#?.(p|81|p81|o|80)";
 
 // The variable that names the user's home folder.
 constexpr char HOME_VARIABLE[] = "HOME";
@@ -142,6 +170,41 @@ void CopyText(char* buffer, const char* text) {
 // counts).
 using OutputState = std::optional<FileInfoBlock>;
 
+// What an action writes: a listing (View) or a snapshot (Convert).
+enum class Written { kListing, kSnapshot };
+
+// A file this run wrote, as the action left it: an action of the same kind
+// replaces it without asking as long as it is still that file, unchanged.
+struct WrittenFile {
+  FileInfoBlock info;
+  Written kind;
+};
+
+// The extension of `path`'s last component (after its last "."), in lower
+// case; empty when it has none.
+std::string LowerExtension(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' || *c == ':')
+      name = c + 1;
+  }
+  const char* dot = std::strrchr(name, '.');
+  std::string extension;
+  if (dot == nullptr || dot == name)
+    return extension;
+  for (const char* c = dot + 1; *c != '\0'; ++c)
+    extension += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return extension;
+}
+
+bool IsOneOf(const std::string& extension, const auto& list) {
+  for (const char* entry : list) {
+    if (extension == entry)
+      return true;
+  }
+  return false;
+}
+
 class Caddywick {
  public:
   Caddywick(ExecIFace* exec, const WBStartup* startup) : IExec(exec), wbMessage(startup) {}
@@ -160,7 +223,13 @@ class Caddywick {
   bool OpenMainWindow();
   void RunEventLoop();
   void HandleMessage(const IntuiMessage* message, bool& closeRequested);
-  void ChooseFile(FileRequester* requester, char* path, Gadget* textGadget);
+  void ChooseFile(FileRequester* requester, char* path, Gadget* textGadget,
+                  const TagItem* tags = nullptr);
+  void MachineFromInput();
+  bool ChooseConvertedOutput();
+  bool MayReplace(const OutputState& before, Written kind);
+  void Remember(const OutputState& after, Written kind);
+  void SetTitle(std::string title);
   void ViewListing();
   void ConvertSnapshot();
   std::optional<std::int32_t> RunCommand(const char* commandTemplate, const char* first,
@@ -199,6 +268,10 @@ class Caddywick {
   Window* mainWindow = nullptr;
   FileRequester* inputRequester = nullptr;
   FileRequester* outputRequester = nullptr;
+  // What the window's title says (the window refers to it).
+  std::string windowTitle = WINDOW_TITLE;
+  // The files this run's actions wrote, as each action left them.
+  std::vector<WrittenFile> written;
 };
 
 template <typename IFace>
@@ -370,6 +443,7 @@ void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested)
       switch (gadget->GadgetID) {
         case GID_INPUT:
           ChooseFile(inputRequester, inputPath, gadgets[GID_INPUT_NAME]);
+          MachineFromInput();
           break;
         case GID_OUTPUT:
           ChooseFile(outputRequester, outputPath, gadgets[GID_OUTPUT_NAME]);
@@ -406,8 +480,9 @@ void Caddywick::HandleMessage(const IntuiMessage* message, bool& closeRequested)
 // The Input and Output buttons. The requester's result is not examined: the
 // path is rebuilt from its fields also when the user cancelled. When drawer
 // and file do not fit together, AddPart leaves the drawer alone in the path.
-void Caddywick::ChooseFile(FileRequester* requester, char* path, Gadget* textGadget) {
-  IAsl->AslRequest(requester, nullptr);
+void Caddywick::ChooseFile(FileRequester* requester, char* path, Gadget* textGadget,
+                           const TagItem* tags) {
+  IAsl->AslRequest(requester, tags);
   CopyText(path, requester->fr_Drawer);
   IDOS->AddPart(path, requester->fr_File, CADDYWICK_BUFFER_SIZE);
   const TagItem textTags[] = {{GTTX_Text, reinterpret_cast<std::intptr_t>(IDOS->FilePart(path))},
@@ -415,39 +490,162 @@ void Caddywick::ChooseFile(FileRequester* requester, char* path, Gadget* textGad
   IGadTools->GT_SetGadgetAttrsA(textGadget, mainWindow, nullptr, textTags);
 }
 
+// An input's extension sets the machine: .o and .80 the ZX80, .p, .81 and
+// .p81 the ZX81 (in any case); the cycle gadget shows it, and the user can
+// still change it. Any other name leaves the choice alone.
+void Caddywick::MachineFromInput() {
+  const std::string extension = LowerExtension(inputPath);
+  std::int32_t machine = machineChoice;
+  if (IsOneOf(extension, ZX80_EXTENSIONS))
+    machine = 0;
+  else if (IsOneOf(extension, ZX81_EXTENSIONS))
+    machine = 1;
+  if (machine == machineChoice)
+    return;
+  machineChoice = machine;
+  const TagItem cycleTags[] = {{GTCY_Active, machine}, {TAG_DONE, 0}};
+  IGadTools->GT_SetGadgetAttrsA(gadgets[GID_MACHINE], mainWindow, nullptr, cycleTags);
+}
+
+// A Convert with no output chosen (the temporary file, or an empty path)
+// asks for one first: the Output requester opens in the input's drawer on
+// the input's name with the converted extension (frog.p -> frog.81, FROG.81
+// -> FROG.P). False when the user cancelled it.
+bool Caddywick::ChooseConvertedOutput() {
+  if (outputPath[0] != '\0' && std::strcmp(outputPath, CADDYWICK_TEMP_FILE) != 0)
+    return true;
+  const char* name = IDOS->FilePart(inputPath);
+  const std::string drawer(inputPath, static_cast<std::size_t>(name - inputPath));
+  std::string file(name);
+  // A name written in capitals (FROG.81) gets a capital extension (FROG.P).
+  bool upper = false;
+  bool lower = false;
+  for (const char c : file) {
+    upper = upper || std::isupper(static_cast<unsigned char>(c)) != 0;
+    lower = lower || std::islower(static_cast<unsigned char>(c)) != 0;
+  }
+  upper = upper && !lower;
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos && dot > 0)
+    file.resize(dot);
+  std::string extension = CONVERTED_EXTENSIONS[conversionDirection == 0 ? 0 : 1];
+  if (upper) {
+    for (char& c : extension)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  file += "." + extension;
+  // AddPart's drawer keeps its ending "/" or ":"; the requester takes the
+  // drawer without the "/".
+  std::string requesterDrawer = drawer;
+  if (requesterDrawer.size() > 1 && requesterDrawer.back() == '/')
+    requesterDrawer.pop_back();
+  const TagItem tags[] = {
+      {ASLFR_InitialDrawer, reinterpret_cast<std::intptr_t>(requesterDrawer.c_str())},
+      {ASLFR_InitialFile, reinterpret_cast<std::intptr_t>(file.c_str())},
+      {TAG_DONE, 0}};
+  if (!IAsl->AslRequest(outputRequester, tags))
+    return false;
+  // The confirmed fields go into the output path as the Output button puts
+  // them; the requester is not shown a second time.
+  CopyText(outputPath, outputRequester->fr_Drawer);
+  IDOS->AddPart(outputPath, outputRequester->fr_File, CADDYWICK_BUFFER_SIZE);
+  const TagItem textTags[] = {
+      {GTTX_Text, reinterpret_cast<std::intptr_t>(IDOS->FilePart(outputPath))}, {TAG_DONE, 0}};
+  IGadTools->GT_SetGadgetAttrsA(gadgets[GID_OUTPUT_NAME], mainWindow, nullptr, textTags);
+  return outputPath[0] != '\0';
+}
+
+// Whether an action of `kind` may write into the output, which stands as
+// `before`: yes when there is no file there, when it is the temporary file,
+// or when this run's last action of the same kind wrote it and it is
+// unchanged since; otherwise the user is asked, and Cancel keeps the file.
+bool Caddywick::MayReplace(const OutputState& before, Written kind) {
+  if (!before || std::strcmp(outputPath, CADDYWICK_TEMP_FILE) == 0)
+    return true;
+  for (const WrittenFile& file : written) {
+    if (file.kind == kind && file.info == *before)
+      return true;
+  }
+  const std::string text =
+      std::string(REPLACE_TEXT_START) + IDOS->FilePart(outputPath) + REPLACE_TEXT_END;
+  const EasyStruct question{sizeof(EasyStruct), 0, REQUEST_TITLE, text.c_str(), REPLACE_BUTTONS};
+  if (IIntuition->EasyRequestArgs(nullptr, &question, nullptr, nullptr) == REPLACE_BUTTON)
+    return true;
+  SetTitle(KEPT_TITLE + std::string(IDOS->FilePart(outputPath)));
+  return false;
+}
+
+// Notes the output an action of `kind` wrote, in place of what was noted
+// for that file before.
+void Caddywick::Remember(const OutputState& after, Written kind) {
+  if (!after)
+    return;
+  std::erase_if(written, [&after](const WrittenFile& file) {
+    return file.info.fib_Device == after->fib_Device && file.info.fib_DiskKey == after->fib_DiskKey;
+  });
+  written.push_back(WrittenFile{*after, kind});
+}
+
+void Caddywick::SetTitle(std::string title) {
+  if (title == windowTitle)
+    return;
+  windowTitle = std::move(title);
+  IIntuition->SetWindowTitles(mainWindow, windowTitle.c_str(), UNCHANGED_SCREEN_TITLE);
+}
+
 // View: the lister writes the listing into the output file, the viewer
 // shows it, titled with the input's file name. The listing counts when the
 // lister returned 0 and the output exists, or when this run made or rewrote
 // the output (a lister that finds an invalid program writes a listing that
 // says so and returns 1). An output left as it was - an earlier listing -
-// is never shown as if it were this one.
+// is never shown as if it were this one. A file the lister would replace
+// is asked about first (MayReplace); the title says what was listed.
 void Caddywick::ViewListing() {
   IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
+  SetTitle(WINDOW_TITLE);
   if (!FileExists(inputPath)) {
     ShowRequest(noInputRequest);
-  } else {
-    const OutputState before = ExamineOutput(outputPath);
+  } else if (const OutputState before = ExamineOutput(outputPath);
+             MayReplace(before, Written::kListing)) {
     const std::optional<std::int32_t> code = RunCommand(
         machineChoice == 0 ? ZX80_LIST_TEMPLATE : ZX81_LIST_TEMPLATE, inputPath, outputPath);
     const OutputState after = ExamineOutput(outputPath);
-    if (code && after && (*code == 0 || after != before))
+    if (code && after && (*code == 0 || after != before)) {
+      Remember(after, Written::kListing);
+      std::string title = LISTED_TITLE + std::string(IDOS->FilePart(inputPath));
+      if (std::strcmp(outputPath, CADDYWICK_TEMP_FILE) != 0)
+        title += LISTED_INTO + std::string(IDOS->FilePart(outputPath));
+      SetTitle(std::move(title));
       RunCommand(VIEWER_TEMPLATE, outputPath, IDOS->FilePart(inputPath));
-    else
+    } else {
       ShowRequest(listFailedRequest);
+    }
   }
   IIntuition->SetWindowPointerA(mainWindow, emptyTags);
 }
 
 // Convert: done only when the converter returned 0 and the output exists.
+// With no output chosen the user picks one first; a file the converter
+// would replace is asked about (MayReplace); the title says what was
+// written.
 void Caddywick::ConvertSnapshot() {
   IIntuition->SetWindowPointerA(mainWindow, busyPointerTags);
+  SetTitle(WINDOW_TITLE);
   if (!FileExists(inputPath)) {
     ShowRequest(noInputRequest);
-  } else {
+  } else if (!ChooseConvertedOutput()) {
+    // Cancelled: nothing is written.
+  } else if (const OutputState before = ExamineOutput(outputPath);
+             MayReplace(before, Written::kSnapshot)) {
     const std::optional<std::int32_t> code = RunCommand(
         conversionDirection == 0 ? P_TO_81_TEMPLATE : FROM_81_TO_P_TEMPLATE, inputPath, outputPath);
-    if (!code || *code != 0 || !ExamineOutput(outputPath))
+    const OutputState after = ExamineOutput(outputPath);
+    if (!code || *code != 0 || !after) {
       ShowRequest(conversionFailedRequest);
+    } else {
+      Remember(after, Written::kSnapshot);
+      SetTitle((before ? REPLACED_TITLE : CREATED_TITLE) + std::string(IDOS->FilePart(outputPath)));
+    }
   }
   IIntuition->SetWindowPointerA(mainWindow, emptyTags);
 }

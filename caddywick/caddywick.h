@@ -1,9 +1,11 @@
 // Caddywick: the window front end of the suite. The user picks an input and
 // an output file, chooses ZX80 or ZX81 and a conversion direction, and
 // presses View (the matching lister writes the listing, the system viewer
-// shows it) or Convert (the snapshot converter runs). The program talks to
-// the platform only through the exec interface it is given, and through the
-// libraries it opens with it.
+// shows it) or Convert (the snapshot converter runs). No action writes over
+// a file the run did not write itself without the user's Replace; a Convert
+// with no output chosen asks for one; the window's title says what the last
+// action wrote. The program talks to the platform only through the exec
+// interface it is given, and through the libraries it opens with it.
 #ifndef CADDYWICK_CADDYWICK_H_
 #define CADDYWICK_CADDYWICK_H_
 

@@ -204,7 +204,7 @@ TEST_F(CaddywickTest, GadgetTagsAndRequesterTags) {
   EXPECT_EQ(input[1].ti_Tag, ASLFR_RejectIcons);
   EXPECT_EQ(input[1].ti_Data, 1);
   EXPECT_EQ(input[2].ti_Tag, ASLFR_InitialPattern);
-  EXPECT_STREQ(reinterpret_cast<const char*>(input[2].ti_Data), "#?.(p|81|o)");
+  EXPECT_STREQ(reinterpret_cast<const char*>(input[2].ti_Data), "#?.(p|81|p81|o|80)");
   auto output = platform.RequesterTags("Select output file...");
   ASSERT_EQ(output.size(), 3u);
   EXPECT_EQ(output[1].ti_Tag, ASLFR_RejectIcons);
@@ -373,6 +373,7 @@ TEST_F(CaddywickTest, WorkbenchStartRunsInTheProgramDrawer) {
   ScriptedPlatform platform(Options{});
   std::string during;
   platform.QueueAnswer({drawer.path(), "frog.p"});
+  platform.QueueAnswer({drawer.path(), "frog.81"});
   drawer.Write("frog.p", std::string("x"));
   platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
   platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
@@ -414,9 +415,11 @@ TEST_F(CaddywickTest, ShellStartLeavesTheCurrentDirectory) {
 // The actions
 
 // The command lines of View and Convert for each setting of the cycle
-// gadgets.
+// gadgets. View lists into the temporary file; Convert, with no output
+// chosen, asks for one first (here the user names frog.out).
 TEST_F(CaddywickTest, CommandLinesForEachCycleSetting) {
   const std::string input = scratch_.Write("frog.p", std::string("program"));
+  const std::string output = scratch_.Path("frog.out");
   struct Case {
     std::vector<ScriptedMessage> clicks;
     std::vector<std::string> commands;
@@ -435,26 +438,30 @@ TEST_F(CaddywickTest, CommandLinesForEachCycleSetting) {
         "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
         "\"frog.p\""}},
       {{ScriptedMessage::GadgetUp(GID_CONVERT)},
-       {"Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P"}},
+       {"Tamsel >NIL: \"" + input + "\" \"" + output + "\" P"}},
       {{ScriptedMessage::GadgetUp(GID_DIRECTION, 1), ScriptedMessage::GadgetUp(GID_CONVERT)},
-       {"Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" 81"}},
+       {"Tamsel >NIL: \"" + input + "\" \"" + output + "\" 81"}},
       // The machine choice does not touch Convert, nor the direction View.
-      {{ScriptedMessage::GadgetUp(GID_MACHINE, 0), ScriptedMessage::GadgetUp(GID_CONVERT),
-        ScriptedMessage::GadgetUp(GID_DIRECTION, 1), ScriptedMessage::GadgetUp(GID_VIEW)},
-       {"Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P",
-        "Varrick >NIL: \"" + input + "\" \"T:caddywick.temp\"",
+      {{ScriptedMessage::GadgetUp(GID_MACHINE, 0), ScriptedMessage::GadgetUp(GID_VIEW),
+        ScriptedMessage::GadgetUp(GID_DIRECTION, 1), ScriptedMessage::GadgetUp(GID_CONVERT)},
+       {"Varrick >NIL: \"" + input + "\" \"T:caddywick.temp\"",
         "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
-        "\"frog.p\""}},
+        "\"frog.p\"",
+        "Tamsel >NIL: \"" + input + "\" \"" + output + "\" 81"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands[0]);
+    std::remove(output.c_str());
     ScriptedPlatform platform(Options{});
     platform.QueueAnswer({scratch_.path(), "frog.p"});
+    platform.QueueAnswer({scratch_.path(), "frog.out"});
     platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
     for (const ScriptedMessage& click : c.clicks)
       platform.Queue({click});
-    platform.OnCommand([](const std::string& line) {
-      if (line.rfind("SYS:", 0) != 0)
+    platform.OnCommand([&output](const std::string& line) {
+      if (line.rfind("Tamsel", 0) == 0)
+        std::ofstream(output) << "converted";
+      else if (line.rfind("SYS:", 0) != 0)
         Create(CADDYWICK_TEMP_FILE);
     });
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
@@ -465,38 +472,46 @@ TEST_F(CaddywickTest, CommandLinesForEachCycleSetting) {
   }
 }
 
+// Once chosen, the output is used by every View and Convert and kept at
+// exit; the temporary file is not used any more.
 TEST_F(CaddywickTest, ChosenOutputIsUsedAndKept) {
   const std::string input = scratch_.Write("frog.p", std::string("program"));
   ScriptedPlatform platform(Options{});
   platform.QueueAnswer({scratch_.path(), "frog.p"});
-  platform.QueueAnswer({scratch_.path() + "/", "frog.81"});
+  platform.QueueAnswer({scratch_.path() + "/", "frog.txt"});
   platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
-  platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
-  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
-  platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
   platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
-  const std::string output = scratch_.Path("frog.81");
+  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  const std::string output = scratch_.Path("frog.txt");
   platform.OnCommand([&output](const std::string& line) {
-    if (line.find("frog.81") != std::string::npos)
-      std::ofstream(output) << "converted";
-    else if (line.rfind("Tamsel", 0) == 0)
+    if (line.find("frog.txt") != std::string::npos && line.rfind("SYS:", 0) != 0)
+      std::ofstream(output) << "listing";
+    else if (line.rfind("Quenby", 0) == 0)
       Create(CADDYWICK_TEMP_FILE);
   });
   ASSERT_EQ(Run(platform), CADDYWICK_OK);
+  const std::string viewer =
+      "SYS:Utilities/MultiView \"" + output + "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"";
   const std::vector<std::string> expected = {
-      "Tamsel >NIL: \"" + input + "\" \"T:caddywick.temp\" P",
-      "Tamsel >NIL: \"" + input + "\" \"" + output + "\" P",
+      "Quenby >NIL: \"" + input + "\" \"T:caddywick.temp\"",
+      "SYS:Utilities/MultiView \"T:caddywick.temp\" FONTNAME Spectrum FONTSIZE 8 TITLE "
+      "\"frog.p\"",
       "Quenby >NIL: \"" + input + "\" \"" + output + "\"",
-      "SYS:Utilities/MultiView \"" + output + "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"",
+      viewer,
+      "Quenby >NIL: \"" + input + "\" \"" + output + "\"",
+      viewer,
   };
   EXPECT_EQ(platform.commands(), expected);
   EXPECT_EQ(platform.fileRequests(),
             (std::vector<std::string>{"Select file...", "Select output file..."}));
   EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), "frog.p");
-  EXPECT_EQ(platform.TextAtClose(GID_OUTPUT_NAME), "frog.81");
+  EXPECT_EQ(platform.TextAtClose(GID_OUTPUT_NAME), "frog.txt");
   EXPECT_TRUE(zxtest::FileExists(output));
-  // The first Convert went into the temporary file, which goes at exit.
+  // The first View went into the temporary file, which goes at exit.
   EXPECT_FALSE(zxtest::FileExists(TempFile()));
+  // The second View made frog.txt, so the third rewrites it without asking.
   EXPECT_TRUE(platform.requests().empty());
 }
 
@@ -540,21 +555,36 @@ TEST_F(CaddywickTest, FailureRequesters) {
        {CONVERSION_FAILED},
        1},
       {"earlier listing counts", scratch_.path(), "frog.p", GID_VIEW, false, true, {}, 2},
-      {"earlier output counts", scratch_.path(), "frog.p", GID_CONVERT, false, true, {}, 1},
+      // Convert asks for its output (the user names frog.81); an earlier
+      // one is replaced only after the user said so.
+      {"earlier output counts",
+       scratch_.path(),
+       "frog.p",
+       GID_CONVERT,
+       false,
+       true,
+       {"Replace frog.81?"},
+       1},
       // A drawer passes the existence test; the tool then fails on it.
       {"drawer as input", scratch_.path(), "", GID_VIEW, false, false, {LIST_FAILED}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // View lists into the temporary file, Convert into the file it asks for.
+    const std::string output =
+        c.action == GID_VIEW ? std::string(CADDYWICK_TEMP_FILE) : scratch_.Path("frog.81");
+    std::remove(scratch_.Path("frog.81").c_str());
     if (c.tempBefore)
-      Create(CADDYWICK_TEMP_FILE);
+      Create(output);
     ScriptedPlatform platform(Options{});
     platform.QueueAnswer({c.drawer, c.file});
+    platform.QueueAnswer({scratch_.path(), "frog.81"});
+    platform.QueueChoice(1);
     platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
     platform.Queue({ScriptedMessage::GadgetUp(c.action)});
-    platform.OnCommand([&c](const std::string&) {
+    platform.OnCommand([&c, &output](const std::string&) {
       if (c.toolWrites)
-        Create(CADDYWICK_TEMP_FILE);
+        Create(output);
     });
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
     EXPECT_EQ(Requests(platform), c.requests);
@@ -732,14 +762,265 @@ TEST_F(CaddywickTest, ResultsAreJudgedByReturnCodeAndOutput) {
       if (line.rfind("SYS:", 0) != 0)
         DoTool(c.writes, output);
     });
+    // An earlier file is asked about first; the user lets it be replaced.
+    platform.QueueChoice(1);
+    std::vector<std::string> requests = c.requests;
+    if (c.before == Before::kEarlierFile)
+      requests.insert(requests.begin(), "Replace out?");
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
-    EXPECT_EQ(Requests(platform), c.requests);
+    EXPECT_EQ(Requests(platform), requests);
     EXPECT_EQ(platform.commands().size(), c.commands);
     if (c.commands == 2) {
       EXPECT_EQ(platform.commands()[1], "SYS:Utilities/MultiView \"" + output +
                                             "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"");
     }
     EXPECT_EQ(platform.outstanding(), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// No file is lost: the question before a replacement, the output a Convert
+// asks for, what the title says, the machine an input's name sets
+
+constexpr char VIEWER_OF_FROG[] = "\" FONTNAME Spectrum FONTSIZE 8 TITLE \"frog.p\"";
+
+// Before a View or a Convert replaces a file this run did not write with
+// the same action, the user is asked; Cancel keeps the file untouched.
+TEST_F(CaddywickTest, AFileIsReplacedOnlyAfterTheUserSaidSo) {
+  const std::string input = scratch_.Write("frog.p", std::string("program"));
+  const std::string output = scratch_.Path("frog.81");
+  const std::string convert = "Tamsel >NIL: \"" + input + "\" \"" + output + "\" P";
+  const std::string list = "Quenby >NIL: \"" + input + "\" \"" + output + "\"";
+  const std::string view = "SYS:Utilities/MultiView \"" + output + VIEWER_OF_FROG;
+  struct Case {
+    const char* what;
+    const char* before;  // the output's bytes at start; null: no such file
+    std::vector<std::uint16_t> actions;
+    std::vector<std::int32_t> choices;
+    std::vector<std::string> requests;
+    std::vector<std::string> commands;
+    std::vector<std::string> titles;
+    std::string after;  // the output's bytes at the end
+  } cases[] = {
+      {"View over the snapshot this run converted, Cancel",
+       nullptr,
+       {GID_CONVERT, GID_VIEW},
+       {0},
+       {"Replace frog.81?"},
+       {convert},
+       {"Caddywick: created frog.81", "Caddywick", "Caddywick: kept frog.81"},
+       "snapshot"},
+      {"View over the snapshot this run converted, Replace",
+       nullptr,
+       {GID_CONVERT, GID_VIEW},
+       {1},
+       {"Replace frog.81?"},
+       {convert, list, view},
+       {"Caddywick: created frog.81", "Caddywick", "Caddywick: listed frog.p in frog.81"},
+       "listing"},
+      {"Convert over a file of before, Cancel",
+       "earlier",
+       {GID_CONVERT},
+       {0},
+       {"Replace frog.81?"},
+       {},
+       {"Caddywick: kept frog.81"},
+       "earlier"},
+      {"Convert over a file of before, Replace",
+       "earlier",
+       {GID_CONVERT},
+       {1},
+       {"Replace frog.81?"},
+       {convert},
+       {"Caddywick: replaced frog.81"},
+       "snapshot"},
+      {"View over a file of before, Cancel",
+       "earlier",
+       {GID_VIEW},
+       {0},
+       {"Replace frog.81?"},
+       {},
+       {"Caddywick: kept frog.81"},
+       "earlier"},
+      {"Convert twice: the second replaces its own snapshot",
+       nullptr,
+       {GID_CONVERT, GID_CONVERT},
+       {},
+       {},
+       {convert, convert},
+       {"Caddywick: created frog.81", "Caddywick", "Caddywick: replaced frog.81"},
+       "snapshot"},
+      {"View twice: the second replaces its own listing",
+       nullptr,
+       {GID_VIEW, GID_VIEW},
+       {},
+       {},
+       {list, view, list, view},
+       {"Caddywick: listed frog.p in frog.81", "Caddywick", "Caddywick: listed frog.p in frog.81"},
+       "listing"},
+      {"Convert over the listing this run wrote, Cancel",
+       nullptr,
+       {GID_VIEW, GID_CONVERT},
+       {0},
+       {"Replace frog.81?"},
+       {list, view},
+       {"Caddywick: listed frog.p in frog.81", "Caddywick", "Caddywick: kept frog.81"},
+       "listing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(output.c_str());
+    if (c.before != nullptr)
+      std::ofstream(output) << c.before;
+    ScriptedPlatform platform(Options{});
+    platform.QueueAnswer({scratch_.path(), "frog.p"});
+    platform.QueueAnswer({scratch_.path(), "frog.81"});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+    for (std::uint16_t action : c.actions)
+      platform.Queue({ScriptedMessage::GadgetUp(action)});
+    for (std::int32_t choice : c.choices)
+      platform.QueueChoice(choice);
+    platform.OnCommand([&output](const std::string& line) {
+      if (line.rfind("Tamsel", 0) == 0)
+        std::ofstream(output) << "snapshot";
+      else if (line.rfind("Quenby", 0) == 0)
+        std::ofstream(output) << "listing";
+    });
+    ASSERT_EQ(Run(platform), CADDYWICK_OK);
+    EXPECT_EQ(Requests(platform), c.requests);
+    for (const auto& request : platform.requests()) {
+      EXPECT_EQ(request.title, "Caddywick");
+      EXPECT_EQ(request.buttons, "Replace|Cancel");
+    }
+    EXPECT_EQ(platform.commands(), c.commands);
+    EXPECT_EQ(platform.windowTitles(), c.titles);
+    EXPECT_EQ(zxtest::ReadFile(output), c.after);
+    EXPECT_EQ(platform.outstanding(), 0);
+  }
+}
+
+// A file this run wrote and someone changed since is asked about again.
+TEST_F(CaddywickTest, AFileChangedSinceThisRunWroteItIsAskedAbout) {
+  const std::string input = scratch_.Write("frog.p", std::string("program"));
+  const std::string output = scratch_.Path("frog.txt");
+  ScriptedPlatform platform(Options{});
+  platform.QueueAnswer({scratch_.path(), "frog.p"});
+  platform.QueueAnswer({scratch_.path(), "frog.txt"});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+  // While the viewer shows the listing, the user edits and saves it.
+  platform.OnCommand([&output](const std::string& line) {
+    if (line.rfind("Quenby", 0) == 0)
+      std::ofstream(output) << "listing";
+    else
+      std::ofstream(output) << "listing and the user's notes";
+  });
+  ASSERT_EQ(Run(platform), CADDYWICK_OK);
+  EXPECT_EQ(Requests(platform), (std::vector<std::string>{"Replace frog.txt?"}));
+  EXPECT_EQ(platform.commands().size(), 2u);
+  EXPECT_EQ(zxtest::ReadFile(output), "listing and the user's notes");
+}
+
+// Convert with no output chosen opens the Output requester first, in the
+// input's drawer on the input's name with the converted extension (in the
+// case of the input's). Cancel converts nothing and leaves the output
+// unchosen; a confirmed name is the output from then on.
+TEST_F(CaddywickTest, ConvertWithoutOutputAsksForOne) {
+  struct Case {
+    const char* input;
+    std::uint16_t direction;
+    const char* proposed;
+    bool confirmed;
+    const char* switchName;
+  } cases[] = {
+      {"frog.p", 0, "frog.81", true, "P"},      {"HELP.P", 0, "HELP.81", true, "P"},
+      {"frog.81", 1, "frog.p", true, "81"},     {"FROG.81", 1, "FROG.P", true, "81"},
+      {"frog.p81", 0, "frog.81", true, "P"},    {"frog", 0, "frog.81", true, "P"},
+      {"frog.p", 0, "frog.81", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string input = scratch_.Write(c.input, std::string("program"));
+    const std::string output = scratch_.Path(c.proposed);
+    std::remove(output.c_str());
+    ScriptedPlatform platform(Options{});
+    platform.QueueAnswer({scratch_.path(), c.input});
+    platform.QueueAnswer({scratch_.path(), c.proposed, c.confirmed});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_DIRECTION, c.direction)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+    // A second Convert does not ask again once a name was given.
+    platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+    platform.OnCommand([&output](const std::string&) { std::ofstream(output) << "snapshot"; });
+    ASSERT_EQ(Run(platform), CADDYWICK_OK);
+    const std::vector<std::string> opened = {"Select file...", "Select output file..."};
+    const std::vector<std::string> cancelled = {"Select file...", "Select output file...",
+                                                "Select output file..."};
+    EXPECT_EQ(platform.fileRequests(), c.confirmed ? opened : cancelled);
+    ASSERT_GE(platform.requestedFiles().size(), 2u);
+    EXPECT_EQ(platform.requestedFiles()[1], c.proposed);
+    EXPECT_EQ(platform.requestedDrawers()[1], scratch_.path());
+    if (c.confirmed) {
+      const std::string line = "Tamsel >NIL: \"" + input + "\" \"" + output + "\" " + c.switchName;
+      EXPECT_EQ(platform.commands(), (std::vector<std::string>{line, line}));
+      EXPECT_EQ(platform.TextAtClose(GID_OUTPUT_NAME), c.proposed);
+      EXPECT_EQ(
+          platform.windowTitles(),
+          (std::vector<std::string>{std::string("Caddywick: created ") + c.proposed, "Caddywick",
+                                    std::string("Caddywick: replaced ") + c.proposed}));
+    } else {
+      EXPECT_TRUE(platform.commands().empty());
+      EXPECT_TRUE(platform.windowTitles().empty());
+      EXPECT_FALSE(zxtest::FileExists(output));
+    }
+    EXPECT_TRUE(platform.requests().empty());
+    EXPECT_FALSE(zxtest::FileExists(TempFile()));
+    std::remove(input.c_str());
+  }
+}
+
+// Choosing an input sets the machine by its extension, in any case: .o and
+// .80 the ZX80, .p, .81 and .p81 the ZX81; the cycle gadget shows it; any
+// other name leaves the choice, and the user can still change it.
+TEST_F(CaddywickTest, TheInputsExtensionSetsTheMachine) {
+  struct Case {
+    std::vector<const char*> inputs;
+    std::vector<ScriptedMessage> clicks;  // after the inputs
+    std::vector<std::string> cycleShown;
+    const char* lister;
+  } cases[] = {
+      {{"frog.o"}, {}, {"1:active 0"}, "Varrick"},
+      {{"FROG.80"}, {}, {"1:active 0"}, "Varrick"},
+      {{"frog.p"}, {}, {}, "Quenby"},
+      {{"frog.o", "frog.P81"}, {}, {"1:active 0", "1:active 1"}, "Quenby"},
+      {{"frog.o", "frog.81"}, {}, {"1:active 0", "1:active 1"}, "Quenby"},
+      {{"frog.o", "frog.txt"}, {}, {"1:active 0"}, "Varrick"},
+      {{"frog.o"}, {ScriptedMessage::GadgetUp(GID_MACHINE, 1)}, {"1:active 0"}, "Quenby"},
+      {{"o"}, {}, {}, "Quenby"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs.back());
+    ScriptedPlatform platform(Options{});
+    for (const char* name : c.inputs) {
+      scratch_.Write(name, std::string("program"));
+      platform.QueueAnswer({scratch_.path(), name});
+      platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
+    }
+    for (const ScriptedMessage& click : c.clicks)
+      platform.Queue({click});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
+    ASSERT_EQ(Run(platform), CADDYWICK_OK);
+    std::vector<std::string> cycle;
+    for (const std::string& shown : platform.shownTexts()) {
+      if (shown.rfind("1:", 0) == 0)
+        cycle.push_back(shown);
+    }
+    EXPECT_EQ(cycle, c.cycleShown);
+    ASSERT_FALSE(platform.commands().empty());
+    EXPECT_EQ(platform.commands()[0].substr(0, platform.commands()[0].find(' ')), c.lister);
   }
 }
 
@@ -822,10 +1103,10 @@ TEST_F(CaddywickTest, ChooseFileJoinsDrawerAndFile) {
       platform.QueueAnswer(answer);
       platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
     }
-    platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+    platform.Queue({ScriptedMessage::GadgetUp(GID_VIEW)});
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
     ASSERT_EQ(platform.commands().size(), 1u);
-    EXPECT_EQ(platform.commands()[0], "Tamsel >NIL: \"" + c.path + "\" \"T:caddywick.temp\" P");
+    EXPECT_EQ(platform.commands()[0], "Quenby >NIL: \"" + c.path + "\" \"T:caddywick.temp\"");
     EXPECT_EQ(platform.TextAtClose(GID_INPUT_NAME), c.shown);
     EXPECT_EQ(platform.shownTexts().size(), c.answers.size());
   }
@@ -952,6 +1233,8 @@ TEST_F(CaddywickTest, LongPathsNeverOverrunTheBuffers) {
   for (std::uint16_t action : {GID_VIEW, GID_CONVERT}) {
     ScriptedPlatform platform(Options{});
     platform.QueueAnswer({longDrawer, std::string(30, 'f')});
+    // Convert asks for its output first.
+    platform.QueueAnswer({"T:", "out.81"});
     platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
     platform.Queue({ScriptedMessage::GadgetUp(action)});
     ASSERT_EQ(Run(platform), CADDYWICK_OK);
@@ -1132,6 +1415,8 @@ TEST_F(RealToolsTest, FailuresAreReported) {
   platform.Queue({ScriptedMessage::GadgetUp(GID_INPUT)});
   platform.Queue({ScriptedMessage::GadgetUp(GID_OUTPUT)});
   platform.Queue({ScriptedMessage::GadgetUp(GID_CONVERT)});
+  // The output is a file this run did not write: the user lets it go.
+  platform.QueueChoice(1);
   ASSERT_EQ(Run(platform), CADDYWICK_OK);
   const std::string temp = "\"T:caddywick.temp\"";
   EXPECT_EQ(platform.commands(), (std::vector<std::string>{
@@ -1141,7 +1426,8 @@ TEST_F(RealToolsTest, FailuresAreReported) {
                                      "Quenby >NIL: \"" + scratch_.Path("broken.p") + "\" " + temp,
                                      "Tamsel >NIL: \"" + input + "\" \"" + input + "\" P",
                                  }));
-  EXPECT_EQ(Requests(platform), (std::vector<std::string>{LIST_FAILED, CONVERSION_FAILED}));
+  EXPECT_EQ(Requests(platform),
+            (std::vector<std::string>{LIST_FAILED, "Replace frog.p?", CONVERSION_FAILED}));
   EXPECT_EQ(zxtest::ReadFile(input), program);
 }
 

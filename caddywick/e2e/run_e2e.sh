@@ -8,11 +8,17 @@
 # titled with its name; a View clicked while the viewer is open runs once
 # the viewer has been closed. A program picked by typing its full path is
 # listed next; then a View of a file the lister cannot read shows the
-# failure requester and no viewer (not the earlier listing again). Then the
-# direction is set, an output picked by its full path, Convert pressed and
-# the main window closed; the converted file is checked, and that the
-# temporary file is gone. Screenshots and timings go to OUT_DIR; the
-# timings file holds one "name milliseconds" line per figure.
+# failure requester and no viewer (not the earlier listing again). A ZX80
+# program (.o) sets the machine, so its View lists it with varrick. A
+# Convert with no output chosen opens the Output requester on the input's
+# name with .81, and Return writes the snapshot there; the title says
+# "created". Then the direction is set, an output picked by its full path
+# and Convert pressed ("created" again); a View onto that snapshot asks
+# first, and Cancel keeps it ("kept"); a Convert onto a file of before
+# asks, and Replace converts over it ("replaced"). Then the main window is
+# closed; the converted files are checked, and that the temporary file is
+# gone. Screenshots and timings go to OUT_DIR; the timings file holds one
+# "name milliseconds" line per figure.
 #
 # usage: run_e2e.sh BIN_DIR CLOSE_WINDOW SOURCE_DIR OUT_DIR
 # Ends with 77 (skipped) when Xvfb, xdotool, ImageMagick's import or
@@ -29,7 +35,7 @@ for tool in Xvfb xdotool import python3; do
     exit 77
   fi
 done
-for program in caddywick quenby tamsel multiview; do
+for program in caddywick quenby tamsel multiview varrick; do
   if [[ ! -x "$bin_dir/$program" ]]; then
     echo "FAIL: $bin_dir/$program is not built"
     exit 1
@@ -97,6 +103,32 @@ wait_other() {
   fail "no window named $1 besides the main window"
 }
 
+# Waits (up to 15 s) until the main window's title is $1.
+wait_title() {
+  local title=
+  for _ in $(seq 150); do
+    title=$(xdotool getwindowname "$main" 2>/dev/null) || true
+    [[ "$title" == "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "the window's title is '$title', not '$1'"
+}
+
+# Presses the left (Replace) or right (Cancel) button of the two-button
+# requester $1 and waits until it has gone. The two buttons, at least 60
+# pixels wide each, stand 8 pixels apart about the middle.
+press_button() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local x=$((WIDTH / 2 + 30))
+  [[ "$2" == left ]] && x=$((WIDTH / 2 - 30))
+  xdotool mousemove --window "$1" "$x" $((HEIGHT - 29)) click 1
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name '^Caddywick$' 2>/dev/null | grep -qvx "$main" || return 0
+    sleep 0.1
+  done
+  fail "the question did not close"
+}
+
 # Presses OK in the message requester $1 and waits until it has gone.
 press_ok() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -155,6 +187,8 @@ for tool in quenby tamsel multiview varrick; do
   [[ -x "$bin_dir/$tool" ]] && ln -s "$bin_dir/$tool" "$drawer/$tool"
 done
 cp "$source_dir/examples/frog.p" "$drawer/frog.p"
+cp "$source_dir/examples/frog.o" "$drawer/frog.o"
+printf 'a file of before\n' >"$drawer/old.81"
 cp "$source_dir/examples/frog.p" "$home/toad.p"
 touch "$home/toad.info"
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$scratch/broken.p"
@@ -266,21 +300,61 @@ if xdotool search --onlyvisible --classname '^multiview$' >/dev/null 2>&1; then
 fi
 grep -q "FILE: $drawer/frog.p" "$temp_file" || fail "the earlier listing was changed"
 
-# The program again as the input, direction "81 -> P", output frog.out
-# picked by its full path in the save requester (which opens in the home
-# folder too), Convert.
+# A ZX80 program: its name sets the machine, so View lists it with varrick.
+click $left $row1
+pick '^Select file\.\.\.$' "$drawer/frog.o"
+click $right $row3
+viewer=$(wait_window '^frog\.o$')
+grep -q "^Varrick " "$temp_file" || fail "frog.o was not listed by varrick"
+grep -q "FILE: $drawer/frog.o" "$temp_file" || fail "the listing is not of $drawer/frog.o"
+"$close_window" "$viewer"
+wait_gone '^frog\.o$'
+
+# The ZX81 program again; Convert with no output chosen opens the Output
+# requester on frog.81 in the program's drawer, and Return takes it.
 click $left $row1
 pick '^Select file\.\.\.$' "$drawer/frog.p"
+click $right $row4
+requester=$(wait_window '^Select output file\.\.\.$')
+sleep 0.3
+shot "$requester" caddywick-convert-requester.png
+xdotool key Return
+wait_gone '^Select output file\.\.\.$'
+wait_title 'Caddywick: created frog.81'
+# The example is the memory image up to E_LINE, so the .81 is every byte.
+cmp -s "$drawer/frog.p" "$drawer/frog.81" || fail "Convert did not write frog.81"
+
+# Direction "81 -> P", output frog.out picked by its full path in the save
+# requester (which opens in the home folder too), Convert.
 click $left $row4
 click $left $row2
 pick '^Select output file\.\.\.$' "$drawer/frog.out"
 sleep 0.3
 shot "$main" caddywick-window.png
 click $right $row4
-for _ in $(seq 100); do
-  [[ -s "$drawer/frog.out" ]] && break
-  sleep 0.1
-done
+wait_title 'Caddywick: created frog.out'
+
+# View would put a listing over the snapshot just made: the window asks,
+# and Cancel keeps the snapshot; no viewer starts.
+click $right $row3
+request=$(wait_other '^Caddywick$')
+sleep 0.3
+shot "$request" caddywick-replace.png
+press_button "$request" right
+wait_title 'Caddywick: kept frog.out'
+if xdotool search --onlyvisible --classname '^multiview$' >/dev/null 2>&1; then
+  fail "the viewer was started after Cancel"
+fi
+cmp -s <(cat "$drawer/frog.p"; printf '\x0b') "$drawer/frog.out" || fail "Cancel did not keep frog.out"
+
+# A file that was there before: Convert asks, and Replace converts over it.
+click $left $row2
+pick '^Select output file\.\.\.$' "$drawer/old.81"
+click $right $row4
+request=$(wait_other '^Caddywick$')
+press_button "$request" left
+wait_title 'Caddywick: replaced old.81'
+cmp -s <(cat "$drawer/frog.p"; printf '\x0b') "$drawer/old.81" || fail "old.81 was not converted over"
 
 # The close box ends the program.
 sleep 0.3

@@ -35,7 +35,9 @@ class AslIFace : public Interface {
   virtual void* AllocAslRequest(std::uint32_t type, const TagItem* tags) = 0;
   virtual void FreeAslRequest(void* requester) = 0;
   // Shows the requester modally; true when the user confirmed a selection.
-  // A cancelled requester leaves its fields as they were.
+  // A cancelled requester leaves its fields as they were. ASLFR_InitialDrawer
+  // and ASLFR_InitialFile among `tags` set the drawer and file it opens with
+  // (and keeps, if the user cancels).
   virtual bool AslRequest(void* requester, const TagItem* tags) = 0;
 };
 

@@ -105,12 +105,12 @@ class CycleWidget : public Fl_Button {
       : Fl_Button(x, y, w, h), gadget_(gadget) {
     callback(
         [](Fl_Widget* widget, void* data) {
-          auto gadget = static_cast<DesktopGadget*>(data);
-          if (gadget->entries.empty())
+          auto cycle = static_cast<DesktopGadget*>(data);
+          if (cycle->entries.empty())
             return;
-          gadget->active = (gadget->active + 1) % static_cast<int>(gadget->entries.size());
+          cycle->active = (cycle->active + 1) % static_cast<int>(cycle->entries.size());
           widget->redraw();
-          PostGadgetUp(gadget, static_cast<std::uint16_t>(gadget->active));
+          PostGadgetUp(cycle, static_cast<std::uint16_t>(cycle->active));
         },
         gadget);
   }
@@ -244,11 +244,11 @@ class Intuition : public IntuitionIFace {
         [](Fl_Widget*, void* data) {
           if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
             return;
-          auto window = static_cast<DesktopWindow*>(data);
+          auto closing = static_cast<DesktopWindow*>(data);
           auto message = new IntuiMessage();
           message->Class = IDCMP_CLOSEWINDOW;
-          message->IDCMPWindow = window;
-          PutMsg(window->UserPort, message);
+          message->IDCMPWindow = closing;
+          PutMsg(closing->UserPort, message);
         },
         window);
     window->host->show();
@@ -284,6 +284,14 @@ class Intuition : public IntuitionIFace {
     } else {
       desktop->host->cursor(FL_CURSOR_DEFAULT);
     }
+  }
+
+  void SetWindowTitles(Window* window, const char* windowTitle, const char*) override {
+    auto desktop = static_cast<DesktopWindow*>(window);
+    desktop->title = Text(windowTitle);
+    desktop->Title = windowTitle;
+    if (desktop->host)
+      desktop->host->copy_label(desktop->title.c_str());
   }
 
   std::int32_t EasyRequestArgs(Window*, const EasyStruct* easyStruct, std::uint32_t*,
@@ -346,9 +354,9 @@ class Intuition : public IntuitionIFace {
       const int number = i + 1 == labels.size() ? 0 : static_cast<int>(i) + 1;
       button->callback(
           [](Fl_Widget* widget, void* data) {
-            auto dialog = static_cast<Dialog*>(widget->window());
-            dialog->pressed = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
-            dialog->hide();
+            auto shown = static_cast<Dialog*>(widget->window());
+            shown->pressed = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+            shown->hide();
           },
           reinterpret_cast<void*>(static_cast<std::intptr_t>(number)));
       x += buttonWidth + 8;
@@ -465,8 +473,16 @@ class Asl : public AslIFace {
     delete static_cast<DesktopRequester*>(requester);
   }
 
-  bool AslRequest(void* r, const TagItem*) override {
+  bool AslRequest(void* r, const TagItem* tags) override {
     auto requester = static_cast<DesktopRequester*>(r);
+    if (const auto drawer = GetTagData(ASLFR_InitialDrawer, 0, tags)) {
+      requester->drawer = reinterpret_cast<const char*>(drawer);
+      requester->fr_Drawer = requester->drawer.data();
+    }
+    if (const auto file = GetTagData(ASLFR_InitialFile, 0, tags)) {
+      requester->file = reinterpret_cast<const char*>(file);
+      requester->fr_File = requester->file.data();
+    }
     FileRequesterWindow window(requester->settings, requester->drawer, requester->file);
     if (!window.Run())
       return false;

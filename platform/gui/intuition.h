@@ -99,6 +99,11 @@ class IntuitionIFace : public Interface {
   // the platform's delay with WA_PointerDelay TRUE), normal with an empty
   // list.
   virtual void SetWindowPointerA(Window* window, const TagItem* tags) = 0;
+  // Sets the window's title to `windowTitle` (the window keeps the
+  // reference, not a copy; null: no title). `screenTitle` is the title the
+  // screen shows while the window is active; (const char*)-1 leaves it.
+  virtual void SetWindowTitles(Window* window, const char* windowTitle,
+                               const char* screenTitle) = 0;
   // Shows a modal requester and returns once the user has pressed one of
   // its buttons: the number of that button (0 for the rightmost).
   virtual std::int32_t EasyRequestArgs(Window* window, const EasyStruct* easyStruct,

@@ -21,6 +21,8 @@ std::vector<TagItem> CopyTags(const TagItem* tags) {
 
 struct ScriptedGadget : Gadget {
   const char* text = nullptr;
+  // CYCLE_KIND: the active entry, as GTCY_Active last set it.
+  int active = 0;
 };
 
 struct ScriptedWindow : Window {
@@ -159,13 +161,23 @@ class ScriptedPlatform::Impl : public ExecIFace {
       impl_->pointer.push_back(state);
       impl_->Record("SetWindowPointerA " + state);
     }
+    void SetWindowTitles(Window* window, const char* windowTitle, const char*) override {
+      const std::string title = windowTitle == nullptr ? "(none)" : windowTitle;
+      impl_->Record("SetWindowTitles " + title);
+      impl_->windowTitles.push_back(title);
+      window->Title = windowTitle;
+    }
     std::int32_t EasyRequestArgs(Window* window, const EasyStruct* easyStruct, std::uint32_t*,
                                  const void*) override {
       RecordedRequest request{Text(easyStruct->es_Title), Text(easyStruct->es_TextFormat),
                               Text(easyStruct->es_GadgetFormat), window != nullptr, impl_->busy};
       impl_->Record("EasyRequestArgs " + request.text);
       impl_->requests.push_back(request);
-      return 0;
+      if (impl_->choices.empty() || request.buttons.find('|') == std::string::npos)
+        return 0;
+      const std::int32_t button = impl_->choices.front();
+      impl_->choices.pop_front();
+      return button;
     }
 
    private:
@@ -249,6 +261,13 @@ class ScriptedPlatform::Impl : public ExecIFace {
                     (window == impl_->window.get() ? "" : " other window") +
                     (requester == nullptr ? "" : " with requester"));
       auto scripted = static_cast<ScriptedGadget*>(gadget);
+      const std::intptr_t active = GetTagData(GTCY_Active, -1, tags);
+      if (active >= 0) {
+        scripted->active = static_cast<int>(active);
+        impl_->shownTexts.push_back(std::to_string(gadget->GadgetID) + ":active " +
+                                    std::to_string(active));
+        return;
+      }
       scripted->text = reinterpret_cast<const char*>(
           GetTagData(GTTX_Text, reinterpret_cast<std::intptr_t>(scripted->text), tags));
       impl_->shownTexts.push_back(std::to_string(gadget->GadgetID) + ":" + Text(scripted->text));
@@ -283,11 +302,20 @@ class ScriptedPlatform::Impl : public ExecIFace {
       delete scripted;
       --impl_->outstanding;
     }
-    bool AslRequest(void* requester, const TagItem*) override {
+    bool AslRequest(void* requester, const TagItem* tags) override {
       auto scripted = static_cast<ScriptedRequester*>(requester);
       impl_->Record("AslRequest " + scripted->title);
+      if (const auto drawer = GetTagData(ASLFR_InitialDrawer, 0, tags)) {
+        scripted->drawer = reinterpret_cast<const char*>(drawer);
+        scripted->fr_Drawer = scripted->drawer.data();
+      }
+      if (const auto file = GetTagData(ASLFR_InitialFile, 0, tags)) {
+        scripted->file = reinterpret_cast<const char*>(file);
+        scripted->fr_File = scripted->file.data();
+      }
       impl_->fileRequests.push_back(scripted->title);
       impl_->requestedDrawers.push_back(scripted->drawer);
+      impl_->requestedFiles.push_back(scripted->file);
       if (impl_->answers.empty())
         return false;
       RequesterAnswer answer = impl_->answers.front();
@@ -328,6 +356,7 @@ class ScriptedPlatform::Impl : public ExecIFace {
 
   std::deque<std::vector<ScriptedMessage>> script;
   std::deque<RequesterAnswer> answers;
+  std::deque<std::int32_t> choices;
   std::function<void(const std::string&)> onCommand;
 
   std::vector<std::string> calls;
@@ -338,6 +367,8 @@ class ScriptedPlatform::Impl : public ExecIFace {
   std::vector<std::string> commands;
   std::vector<std::string> fileRequests;
   std::vector<std::string> requestedDrawers;
+  std::vector<std::string> requestedFiles;
+  std::vector<std::string> windowTitles;
   std::map<std::string, std::vector<TagItem>> requesterTags;
   std::map<std::uint16_t, std::string> textsAtClose;
   std::vector<std::string> shownTexts;
@@ -490,6 +521,10 @@ void ScriptedPlatform::QueueAnswer(RequesterAnswer answer) {
   impl_->answers.push_back(std::move(answer));
 }
 
+void ScriptedPlatform::QueueChoice(std::int32_t button) {
+  impl_->choices.push_back(button);
+}
+
 void ScriptedPlatform::OnCommand(std::function<void(const std::string&)> action) {
   impl_->onCommand = std::move(action);
 }
@@ -521,6 +556,12 @@ const std::vector<std::string>& ScriptedPlatform::fileRequests() const {
 }
 const std::vector<std::string>& ScriptedPlatform::requestedDrawers() const {
   return impl_->requestedDrawers;
+}
+const std::vector<std::string>& ScriptedPlatform::requestedFiles() const {
+  return impl_->requestedFiles;
+}
+const std::vector<std::string>& ScriptedPlatform::windowTitles() const {
+  return impl_->windowTitles;
 }
 std::vector<TagItem> ScriptedPlatform::RequesterTags(const std::string& title) const {
   auto found = impl_->requesterTags.find(title);

@@ -107,6 +107,11 @@ class ScriptedPlatform {
   // sent (and scriptRanOut() says so), so a test never hangs.
   void Queue(std::vector<ScriptedMessage> batch);
   void QueueAnswer(RequesterAnswer answer);
+  // The button the user presses in the next easy requester that has more
+  // than one button: its number (1, 2, ... from the left, 0 for the
+  // rightmost). Without one queued, and in a requester of one button, the
+  // answer is 0.
+  void QueueChoice(std::int32_t button);
   // Sends a message to the window now (e.g. from onCommand: a click while a
   // command runs).
   void Post(ScriptedMessage message);
@@ -131,10 +136,16 @@ class ScriptedPlatform {
   // ASLFR_InitialFile (empty without them) and keeps what a confirmed use
   // leaves.
   const std::vector<std::string>& requestedDrawers() const;
+  // The file field of each file requester shown, as it opened.
+  const std::vector<std::string>& requestedFiles() const;
+  // Every title SetWindowTitles gave the window, as it was then ("(none)"
+  // for null).
+  const std::vector<std::string>& windowTitles() const;
   // What the text gadget `id` showed when the window closed, read through
   // the reference it was given (empty when it had none).
   std::string TextAtClose(std::uint16_t id) const;
-  // "ID:text" for every GT_SetGadgetAttrsA, the text as it was then.
+  // "ID:text" for every GT_SetGadgetAttrsA, the text as it was then, or
+  // "ID:active N" for one that set a cycle gadget's active entry.
   const std::vector<std::string>& shownTexts() const;
   // The tags a file requester was allocated with, by title.
   std::vector<TagItem> RequesterTags(const std::string& title) const;
