@@ -58,7 +58,13 @@ LengthCheck CheckLength(const ImageParts& parts, std::uint16_t e_line) {
   LengthCheck check;
   check.expected = static_cast<long>(e_line) - memory.base();
   check.actual = static_cast<long>(parts.image_size);
-  if (check.actual == check.expected) {
+  if (check.expected < 0) {
+    check.out_of_range = true;
+    check.expected = 0;
+  }
+  if (check.out_of_range) {
+    check.kind = check.actual > 0 ? LengthCheck::Kind::kSurplus : LengthCheck::Kind::kExact;
+  } else if (check.actual == check.expected) {
     check.kind = LengthCheck::Kind::kExact;
   } else if (check.actual == check.expected + 1 && check.expected >= 0) {
     check.kind = LengthCheck::Kind::kTrailer;

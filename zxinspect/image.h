@@ -75,9 +75,12 @@ struct LengthCheck {
     kMissing,  // the image ends before E_LINE
   };
   Kind kind = Kind::kExact;
-  long expected = 0;  // E_LINE - base: the length E_LINE gives
+  long expected = 0;  // E_LINE - base: the length E_LINE gives (0 when out of range)
   long actual = 0;    // the length of the image
   int trailer = -1;   // kTrailer: the trailer byte
+  // E_LINE lies below the image's first address: it gives no length, and
+  // the whole image is surplus.
+  bool out_of_range = false;
 };
 
 // Compares the image's length with E_LINE.

@@ -146,10 +146,17 @@ TEST(CheckLength, ExactTrailerSurplusMissing) {
     LengthCheck::Kind kind;
     long expected;
     int trailer;
+    bool out_of_range = false;
   } cases[] = {
-      {16403, LengthCheck::Kind::kExact, 10, -1},   {16402, LengthCheck::Kind::kTrailer, 9, 0x0B},
-      {16400, LengthCheck::Kind::kSurplus, 7, -1},  {16404, LengthCheck::Kind::kMissing, 11, -1},
-      {0, LengthCheck::Kind::kSurplus, -16393, -1},
+      {16403, LengthCheck::Kind::kExact, 10, -1},
+      {16402, LengthCheck::Kind::kTrailer, 9, 0x0B},
+      {16400, LengthCheck::Kind::kSurplus, 7, -1},
+      {16404, LengthCheck::Kind::kMissing, 11, -1},
+      {16393, LengthCheck::Kind::kSurplus, 0, -1},
+      // E_LINE below the image's start gives no length: all 10 bytes are
+      // surplus.
+      {0, LengthCheck::Kind::kSurplus, 0, -1, true},
+      {16392, LengthCheck::Kind::kSurplus, 0, -1, true},
   };
   for (const auto& c : cases) {
     const LengthCheck check = CheckLength(memory, static_cast<std::uint16_t>(c.e_line));
@@ -157,6 +164,7 @@ TEST(CheckLength, ExactTrailerSurplusMissing) {
     EXPECT_EQ(check.expected, c.expected) << c.e_line;
     EXPECT_EQ(check.actual, 10) << c.e_line;
     EXPECT_EQ(check.trailer, c.trailer) << c.e_line;
+    EXPECT_EQ(check.out_of_range, c.out_of_range) << c.e_line;
   }
 }
 

@@ -106,12 +106,19 @@ class Writer {
     json_.Key("length");
     if (!report_.whole_block) {
       json_.Null();
+      json_.Key("autorun");
+      json_.Null();
       return;
     }
     const LengthCheck& length = report_.length;
     json_.BeginObject();
     Member("e_line", report_.key.E_LINE);
-    Member("expected", length.expected);
+    // E_LINE below the image's start gives no length.
+    json_.Key("expected");
+    if (length.out_of_range)
+      json_.Null();
+    else
+      json_.Integer(length.expected);
     Member("status", LengthStatus(length.kind));
     Member("difference", length.actual - length.expected);
     json_.Key("trailer");
@@ -120,6 +127,16 @@ class Writer {
     else
       json_.Null();
     json_.EndObject();
+    // The line the program runs from once loaded (NXTLIN).
+    json_.Key("autorun");
+    if (report_.autorun) {
+      json_.BeginObject();
+      Member("line", report_.autorun->number);
+      Member("address", report_.autorun->address);
+      json_.EndObject();
+    } else {
+      json_.Null();
+    }
   }
 
   void SystemVariables() {

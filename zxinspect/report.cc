@@ -81,6 +81,11 @@ void InspectZx81(Report& report) {
   CheckOrder("STKBOT", key.STKBOT, "STKEND", key.STKEND, problems);
 
   report.basic = ReadBasic(Machine::kZx81, memory, key.D_FILE, problems);
+  const unsigned nxtlin = Value(report, "NXTLIN");
+  for (const BasicLine& line : report.basic.lines) {
+    if (line.address == static_cast<long>(nxtlin))
+      report.autorun = line;
+  }
   if (memory.Has(key.D_FILE)) {
     const long limit = key.VARS >= key.D_FILE ? key.VARS : memory.end();
     report.screen = ReadScreen(memory, key.D_FILE, limit, problems);
@@ -142,7 +147,11 @@ Report Inspect(std::string file, FileFormat format, std::vector<std::uint8_t> by
   report.key = ReadKey(report);
   const unsigned e_line = report.key.E_LINE;
   report.length = CheckLength(report.parts, static_cast<std::uint16_t>(e_line));
-  if (report.length.kind == LengthCheck::Kind::kMissing) {
+  if (report.length.out_of_range) {
+    problems.push_back(Named("E_LINE", e_line) +
+                       " is out of range: it lies below the image's start (" +
+                       std::to_string(memory.base()) + ")");
+  } else if (report.length.kind == LengthCheck::Kind::kMissing) {
     problems.push_back("the file ends " +
                        std::to_string(report.length.expected - report.length.actual) +
                        " bytes before E_LINE (" + std::to_string(e_line) + ")");

@@ -59,6 +59,10 @@ struct Report {
   // why.
   std::optional<Screen> screen;
   std::string screen_note;
+  // ZX81: the line NXTLIN points at, the line the program runs from once
+  // loaded; nothing when NXTLIN points at no line's first byte (at D_FILE,
+  // the program waits for a command).
+  std::optional<BasicLine> autorun;
   Problems problems;
 };
 

@@ -103,6 +103,49 @@ TEST(Inspect, LengthAgainstELine) {
   EXPECT_EQ(missing.problems.front(), "the file ends 1 bytes before E_LINE (16535)");
 }
 
+// E_LINE 0, below the image's start: no length, the whole image surplus.
+TEST(Inspect, ELineBelowTheImage) {
+  Bytes image = zxtest::Zx81ProgramImage({});
+  zxtest::SetZx81Word(image, 16404, 0);
+  const Report report = Inspect("a.p", FileFormat::kZx81P, image);
+  EXPECT_NE(TextOf(report).find("  image: 142 bytes from 16393; E_LINE 0 is out of range (below "
+                                "16393): 142 bytes surplus\n"),
+            std::string::npos)
+      << TextOf(report);
+  ASSERT_FALSE(report.problems.empty());
+  EXPECT_EQ(report.problems.front(),
+            "E_LINE (0) is out of range: it lies below the image's start (16393)");
+  EXPECT_NE(JsonOf(report).find("\"length\":{\"e_line\":0,\"expected\":null,\"status\":"
+                                "\"surplus\",\"difference\":142,\"trailer\":null}"),
+            std::string::npos)
+      << JsonOf(report);
+}
+
+// NXTLIN at a line's first byte: the program runs itself from that line.
+TEST(Inspect, AutorunLine) {
+  Bytes image = zxtest::Zx81ProgramImage({{10, "{CLS}"}, {20, "{PRINT}"}});
+  const Report waits = Inspect("a.p", FileFormat::kZx81P, image);
+  EXPECT_FALSE(waits.autorun);  // NXTLIN at D_FILE
+  EXPECT_EQ(TextOf(waits).find("autorun"), std::string::npos);
+  EXPECT_NE(JsonOf(waits).find("\"autorun\":null,"), std::string::npos);
+  zxtest::SetZx81Word(image, 16425, 16515);  // line 20, behind the 6 bytes of line 10
+  const Report runs = Inspect("a.p", FileFormat::kZx81P, image);
+  ASSERT_TRUE(runs.autorun);
+  EXPECT_EQ(runs.autorun->number, 20u);
+  const std::string text = TextOf(runs);
+  EXPECT_NE(text.find("\n  autorun: line 20 (NXTLIN 16515): the program runs itself once "
+                      "loaded\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  16425  NXTLIN     16515 (line 20, run once loaded)\n"),
+            std::string::npos);
+  EXPECT_NE(JsonOf(runs).find("\"autorun\":{\"line\":20,\"address\":16515},"), std::string::npos);
+  EXPECT_TRUE(testing::JsonChecker::IsJson(JsonOf(runs)));
+  // NXTLIN inside a line is no line's start.
+  zxtest::SetZx81Word(image, 16425, 16516);
+  EXPECT_FALSE(Inspect("a.p", FileFormat::kZx81P, image).autorun);
+}
+
 TEST(Inspect, FilesTooShortForTheSystemVariables) {
   const struct {
     FileFormat format;
@@ -207,9 +250,8 @@ TEST(TextReport, Zx80ProgramWithoutItsDisplayFile) {
   Bytes image = zxtest::Zx80ProgramImage({{10, "{LET}A{=}[5]"}});
   // The variables: A = 5, then the end marker at E_LINE - 1.
   image.pop_back();
-  for (const std::uint8_t byte :
-       {0x66, 0x05, 0x00, 0xB4, 0x02, 0x0A, 0x00, 0x0B, 0x00, 0x0C, 0x00, 0x80})
-    image.push_back(byte);
+  const Bytes variables = {0x66, 0x05, 0x00, 0xB4, 0x02, 0x0A, 0x00, 0x0B, 0x00, 0x0C, 0x00, 0x80};
+  image.insert(image.end(), variables.begin(), variables.end());
   const auto end = static_cast<std::uint16_t>(16384 + image.size());
   zxtest::SetZx80Word(image, 16394, end);
   zxtest::SetZx80Word(image, 16396, static_cast<std::uint16_t>(end + 2));

@@ -128,6 +128,18 @@ std::optional<std::string> ReadProgram(int fd, FileFormat format, std::vector<st
   }
 }
 
+// Why a report holds no screen, in words that follow "holds no display
+// file".
+std::string NoScreenReason(const Report& report) {
+  if (!report.whole_block)
+    return "it is too short for the system variables";
+  const std::string d_file = "D_FILE " + std::to_string(report.key.D_FILE);
+  if (report.key.D_FILE >= report.parts.memory.end())
+    return d_file + (report.machine == Machine::kZx80 ? " is not saved in the file"
+                                                      : " lies outside the file");
+  return d_file + " lies below the program area";
+}
+
 class Run {
  public:
   Run(std::FILE* out, std::FILE* err, const cli::Terminal& out_terminal,
@@ -189,6 +201,7 @@ class Run {
     const int argc = static_cast<int>(words.size());
     optind = 0;  // a fresh scan, also when the run is made twice
     opterr = 0;  // the messages are ours
+    bool scale_given = false;
     int option;
     while ((option = getopt_long(argc, argv.data(), ":js:m:h", kLong, nullptr)) != -1) {
       switch (option) {
@@ -196,9 +209,14 @@ class Run {
           options.json = true;
           break;
         case 's':
+          if (options.screen)
+            return BadOptions("--screen is given more than once");
           options.screen = optarg;
           break;
         case kScaleOption: {
+          if (scale_given)
+            return BadOptions("--scale is given more than once");
+          scale_given = true;
           const std::string_view text = optarg;
           int scale = 0;
           bool digits = !text.empty() && text.size() <= 2;
@@ -212,6 +230,8 @@ class Run {
           break;
         }
         case 'm': {
+          if (options.machine)
+            return BadOptions("--machine is given more than once");
           std::string name = optarg;
           for (char& c : name)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -307,7 +327,7 @@ class Run {
   bool DrawPng(const Report& report, const std::string& path, int scale) {
     if (!report.screen) {
       Message("zxinspect: no PNG written: ", report.file,
-              " holds no display file (" + report.screen_note + ")\n");
+              " holds no display file (" + NoScreenReason(report) + ")\n");
       return false;
     }
     // The file may not be the input: this process holds that one open.

@@ -41,10 +41,12 @@ class ZxinspectRun : public ::testing::Test {
     ASSERT_TRUE(zxtest::HaveProgram("zxinspect"));
     frog_ = dir_.Write("frog.p", zxtest::Zx81ProgramImage({{10, "{PRINT}\"FROG\""}}));
     zx80_ = dir_.Write("game.O", zxtest::Zx80ProgramImage({{10, "{PRINT}[1]"}}));
+    short_ = dir_.Write("t0.p", zxtest::Bytes{});
   }
   zxtest::TempDir dir_;
   std::string frog_;
   std::string zx80_;
+  std::string short_;
 };
 
 TEST_F(ZxinspectRun, HelpAndVersion) {
@@ -77,6 +79,10 @@ TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
       {{"a.p", "-m"}, "zxinspect: the option -m wants a value\n"},
       {{"--screen", "s.png", "a.p", "b.p"},
        "zxinspect: --screen draws the screen of one file; 2 given\n"},
+      // An option that takes a value, given twice.
+      {{"-s", "a.png", "-s", "b.png", "a.p"}, "zxinspect: --screen is given more than once\n"},
+      {{"--scale=2", "--scale=3", "a.p"}, "zxinspect: --scale is given more than once\n"},
+      {{"-m", "zx81", "--machine=zx80", "a.p"}, "zxinspect: --machine is given more than once\n"},
   };
   for (const auto& c : cases) {
     const zxtest::Run run = RunProgram("zxinspect", c.args);
@@ -176,7 +182,11 @@ TEST_F(ZxinspectRun, PngThatCannotBeWritten) {
        "zxinspect: cannot write " + dir_.Path("no/such/s.png") + ": No such file or directory\n"},
       {{"--screen", "/dev/full", frog_}, "zxinspect: cannot write /dev/full: "},
       {{"--screen", dir_.Path("z.png"), zx80_},
-       "zxinspect: no PNG written: " + zx80_ + " holds no display file (the display file (D_FILE "},
+       "zxinspect: no PNG written: " + zx80_ +
+           " holds no display file (D_FILE 16436 is not saved in the file)\n"},
+      {{"--screen", dir_.Path("z.png"), short_},
+       "zxinspect: no PNG written: " + short_ +
+           " holds no display file (it is too short for the system variables)\n"},
   };
   for (const auto& c : cases) {
     const zxtest::Run run = RunProgram("zxinspect", c.args);

@@ -176,9 +176,15 @@ void WriteSummary(const Report& report, Out& out) {
   const LengthCheck& length = report.length;
   out.Put("; E_LINE ");
   out.Number(report.key.E_LINE);
-  out.Put(" makes ");
-  out.Count(static_cast<std::size_t>(length.expected < 0 ? 0 : length.expected), "byte", "bytes");
-  out.Put(": ");
+  if (length.out_of_range) {
+    out.Put(" is out of range (below ");
+    out.Number(memory.base());
+    out.Put("): ");
+  } else {
+    out.Put(" makes ");
+    out.Count(static_cast<std::size_t>(length.expected), "byte", "bytes");
+    out.Put(": ");
+  }
   switch (length.kind) {
     case LengthCheck::Kind::kExact:
       out.Put("the length matches, no trailer byte");
@@ -198,6 +204,13 @@ void WriteSummary(const Report& report, Out& out) {
       break;
   }
   out.Put('\n');
+  if (report.autorun) {
+    out.Put("  autorun: line ");
+    out.Number(report.autorun->number);
+    out.Put(" (NXTLIN ");
+    out.Number(report.autorun->address);
+    out.Put("): the program runs itself once loaded\n");
+  }
 }
 
 void WriteSystemVariables(const Report& report, Out& out) {
@@ -216,6 +229,11 @@ void WriteSystemVariables(const Report& report, Out& out) {
       case VariableShape::kByte:
       case VariableShape::kWord:
         out.Number(value.value);
+        if (report.autorun && value.variable->name == "NXTLIN") {
+          out.Put(" (line ");
+          out.Number(report.autorun->number);
+          out.Put(", run once loaded)");
+        }
         break;
       case VariableShape::kPair:
         out.Number(value.value);
