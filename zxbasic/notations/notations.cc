@@ -200,10 +200,10 @@ Detection Choose(std::vector<Notation> candidates, std::string_view text) {
   return {reading.front(), {}};
 }
 
-// Whether every line of the text reads as zxbasic's own text.
-bool AllZxbasicLines(std::string_view text) {
+// The lines of a text when every line of it reads as zxbasic's own text.
+std::optional<std::vector<Line>> ZxbasicLines(std::string_view text) {
+  std::vector<Line> lines;
   std::size_t start = 0;
-  bool any = false;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos)
@@ -212,11 +212,15 @@ bool AllZxbasicLines(std::string_view text) {
     start = end + 1;
     if (line.empty())
       continue;
-    if (!std::holds_alternative<BasicLine>(ParseBasicLine(line)))
-      return false;
-    any = true;
+    auto parsed = ParseBasicLine(line);
+    auto* basic = std::get_if<BasicLine>(&parsed);
+    if (basic == nullptr)
+      return std::nullopt;
+    lines.push_back({basic->number, std::move(basic->body)});
   }
-  return any;
+  if (lines.empty())
+    return std::nullopt;
+  return lines;
 }
 
 }  // namespace
@@ -230,10 +234,17 @@ Detection Detect(std::string_view file_name, std::string_view text) {
       extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   const bool b81_name = extension == "b81" || extension == "b80";
-  // zxbasic's own text first: \{1} is inverse 1 there, code 1 in zmakebas.
-  if (AllZxbasicLines(text))
-    return {Notation::kZxbasic, {}};
   const Marks m = FindMarks(text);
+  // zxbasic's own text first. Only zmakebas's \{n} can stand in it too
+  // (\{1} is an inverse 1 there, the code 1 in zmakebas).
+  if (const auto own = ZxbasicLines(text)) {
+    if (m.zmakebas) {
+      const Translated t = Translate(Notation::kZmakebas, text);
+      if (t.errors.empty() && t.program != *own)
+        return {std::nullopt, {Notation::kZxbasic, Notation::kZmakebas}};
+    }
+    return {Notation::kZxbasic, {}};
+  }
   if (m.zxbasic && !m.zxtext2p && !m.hex && !m.zmakebas && !m.bang)
     return {Notation::kZxbasic, {}};
   if (m.decompile || m.tape)

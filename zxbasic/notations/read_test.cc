@@ -2,12 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "zxbasic/notations/notations.h"
 
 namespace notations {
+
+// Diagnostics shown readably when a test fails.
+inline void PrintTo(const Diagnostic& d, std::ostream* out) {
+  *out << d.line << ":" << d.column << ": " << d.message;
+}
+
 namespace {
 
 using N = Notation;
