@@ -359,7 +359,7 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
   double p_length = (length - zero) / spread;
   int by_length = p_length > 0.5 ? 1 : 0;
   auto sure_at = [](double p, int bit) {
-    return bit == 0 ? p > -0.35 && p < 0.3 : p > 0.7 && p < 1.5;
+    return bit == 0 ? p > -0.35 && p < 0.3 : p > 0.7 && p < 1.35;
   };
   if (train.forced >= 0)
     by_length = train.forced;
@@ -373,7 +373,7 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
   }
   double interval = static_cast<double>(next->start - train.start);
   double slot_zero = zero + gap_.value, slot_one = one + gap_.value;
-  if (interval > slot_one + 0.5 * slot_zero) {
+  if (interval > (slot_one + 2 * slot_zero) / 2) {
     // Bits are missing (a dropout): find how many zeros and ones fill the
     // time best; their values are guesses, marked uncertain. The train after
     // the dropout may have lost its start: then its end tells where it

@@ -68,12 +68,16 @@ TapeProgram CheckBlock(const DecodedBlock& block) {
 
   // Told from the bytes: a ZX81 block starts with a name and system
   // variables that make sense behind it; a ZX80 block has sensible ones at
-  // its start. A name without sense behind it still says ZX81 unless the
-  // ZX80 reading makes sense.
+  // its start.
   std::size_t name_length = Zx81NameLength(bytes);
   bool zx81_sense = name_length > 0 && Zx81VariablesSensible(bytes.subspan(name_length));
   bool zx80_sense = Zx80VariablesSensible(bytes);
-  bool zx81 = zx81_sense || (name_length > 0 && !zx80_sense);
+  // A ZX81 block whose variables are damaged still has its name; it counts
+  // as ZX80 only when the ZX80 reading gives the length found as well.
+  long zx80_e_line = WordAt(bytes, kZx80ELine);
+  bool zx80_length =
+      zx80_e_line - zx::ImageBase(zx::Machine::kZx80) == static_cast<long>(bytes.size());
+  bool zx81 = name_length > 0 && (zx81_sense || !(zx80_sense && zx80_length));
   program.machine = zx81 ? zx::Machine::kZx81 : zx::Machine::kZx80;
   std::size_t skip = zx81 ? name_length : 0;
   program.name.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
@@ -122,12 +126,17 @@ TapeProgram CheckBlock(const DecodedBlock& block) {
       program.uncertain_addresses.push_back(static_cast<long>(i) - static_cast<long>(skip) + base);
     }
   }
-  if (!program.uncertain_addresses.empty()) {
+  if (program.uncertain_addresses.size() == 1) {
+    problem("1 byte not read with confidence, at address " +
+            Number(program.uncertain_addresses[0]));
+  } else if (!program.uncertain_addresses.empty()) {
     problem(Number(static_cast<long>(program.uncertain_addresses.size())) +
             " bytes not read with confidence, the first at address " +
             Number(program.uncertain_addresses[0]));
   }
-  if (block.cut_short && length == image.size())
+  // A block cut short that still holds all E_LINE gives lost only what
+  // follows the program.
+  if (block.cut_short && (e_line < 0 || static_cast<long>(image.size()) < e_line - base))
     problem("the signal broke off inside the block");
   program.whole = whole;
   return program;
