@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "zx81/characters.h"
 #include "zx81/spectrum_font.h"
@@ -20,6 +21,66 @@ bool IsControl(std::uint8_t byte) {
   return byte < 0x20 || (byte >= 0x7F && byte < 0xA0);
 }
 
+// True for the characters Unicode leaves without a printable form: the C0
+// and C1 controls.
+bool IsControlCharacter(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (1
+// to 4) and its character, or nothing when the bytes there are no such
+// sequence (a stray continuation byte, a cut sequence, an overlong form, a
+// surrogate, a value beyond U+10FFFF).
+std::optional<std::pair<std::size_t, char32_t>> DecodeUtf8(std::string_view bytes) {
+  if (bytes.empty())
+    return std::nullopt;
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  if (lead < 0x80)
+    return std::pair<std::size_t, char32_t>{1, lead};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1Fu;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0Fu;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07u;
+    least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() < length)
+    return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80)
+      return std::nullopt;
+    value = (value << 6) | (next & 0x3Fu);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return std::nullopt;
+  return std::pair<std::size_t, char32_t>{length, value};
+}
+
+// The ZX81 graphic code (1 to 10, 129 to 138) whose character `character`
+// is in UTF-8 text, or 0 for any other character.
+std::uint8_t Zx81GraphicOfCharacter(char32_t character) {
+  for (std::uint8_t base = 1; base <= 10; ++base) {
+    for (const std::uint8_t code : {base, static_cast<std::uint8_t>(base + 128)}) {
+      const auto utf8 = DecodeUtf8(zx81::Zx81CharacterUtf8(code));
+      if (utf8 && utf8->second == character)
+        return code;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 ViewerFont ViewerFontFor(std::string_view font_name) {
@@ -35,6 +96,18 @@ ViewerFont ViewerFontFor(std::string_view font_name) {
 
 std::uint8_t SpectrumFontGraphic(std::uint8_t byte) {
   return zx81::SpectrumFontGraphic(byte);
+}
+
+bool IsMultiByteUtf8(std::string_view bytes) {
+  bool multi_byte = false;
+  for (std::size_t position = 0; position < bytes.size();) {
+    const auto sequence = DecodeUtf8(bytes.substr(position));
+    if (!sequence)
+      return false;
+    multi_byte = multi_byte || sequence->first > 1;
+    position += sequence->first;
+  }
+  return multi_byte;
 }
 
 std::optional<ViewerToken> ViewerScanner::Next() {
@@ -62,6 +135,18 @@ std::optional<ViewerToken> ViewerScanner::Next() {
       }
     }
   }
+  if (utf8_ && byte >= 0x80) {
+    // A well-formed sequence (the whole text was checked): one cell.
+    const auto sequence = DecodeUtf8(rest);
+    position_ += sequence->first;
+    ViewerCell cell{0, sequence->second, inverse_};
+    if (IsControlCharacter(cell.character))
+      cell.character = VIEWER_REPLACEMENT_CHARACTER;
+    else
+      cell.graphic = Zx81GraphicOfCharacter(cell.character);
+    ++column_;
+    return ViewerToken{Kind::kCell, cell};
+  }
   ++position_;
   if (byte == '\n' || (byte == '\r' && rest.size() > 1 && rest[1] == '\n')) {
     if (byte == '\r')
@@ -76,7 +161,7 @@ std::optional<ViewerToken> ViewerScanner::Next() {
     cell.character = U' ';
   } else if (IsControl(byte)) {
     cell.character = VIEWER_REPLACEMENT_CHARACTER;
-  } else if (font_ == ViewerFont::kSpectrum) {
+  } else if (font_ == ViewerFont::kSpectrum && !utf8_) {
     cell.graphic = SpectrumFontGraphic(byte);
   }
   ++column_;

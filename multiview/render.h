@@ -4,7 +4,10 @@
 // A listing is ISO 8859-1 text, one cell per byte, lines ended by a line feed.
 // The ANSI sequences ESC "[7m" and ESC "[0m" switch inverse video on and off.
 // Shown with the Spectrum font, the twenty bytes at which that font draws the
-// ZX81 block graphics become those graphics.
+// ZX81 block graphics become those graphics. A text that is well-formed UTF-8
+// and holds at least one character of more than one byte (as zxbasic writes
+// BASIC) is read as UTF-8 instead: one cell per character, the characters
+// of the ZX81 block graphics as those graphics, whatever the font.
 #ifndef MULTIVIEW_RENDER_H_
 #define MULTIVIEW_RENDER_H_
 
@@ -61,13 +64,20 @@ struct ViewerToken {
   ViewerCell cell;  // for kCell
 };
 
+// True when `bytes` are well-formed UTF-8 (no stray or cut sequence, no
+// overlong form, no surrogate, nothing beyond U+10FFFF) and hold at least one
+// character of two to four bytes: such a text is shown as UTF-8.
+bool IsMultiByteUtf8(std::string_view bytes);
+
 // Reads a listing from front to back, one token at a time. A tab becomes
 // blank cells up to the next tab stop; a carriage return right before a line
 // feed is dropped; ESC "[7m" switches inverse on, ESC "[0m" and ESC "[m"
 // switch it off; inverse stays on across line ends until switched off.
 class ViewerScanner {
  public:
-  ViewerScanner(std::string_view bytes, ViewerFont font) : bytes_(bytes), font_(font) {}
+  // The whole text is looked at once: UTF-8 (IsMultiByteUtf8) or ISO 8859-1.
+  ViewerScanner(std::string_view bytes, ViewerFont font)
+      : bytes_(bytes), font_(font), utf8_(IsMultiByteUtf8(bytes)) {}
 
   // The next token, or nothing at the end of the bytes.
   std::optional<ViewerToken> Next();
@@ -75,6 +85,7 @@ class ViewerScanner {
  private:
   std::string_view bytes_;
   ViewerFont font_;
+  bool utf8_;
   std::size_t position_ = 0;
   std::size_t column_ = 0;
   std::size_t pending_blanks_ = 0;

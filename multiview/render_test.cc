@@ -267,6 +267,89 @@ TEST(MultiviewTerminalTextTest, SimpleGlyphsForTheGreyHalves) {
   }
 }
 
+// Which texts are read as UTF-8: well-formed, with one character of more
+// than one byte at least. The suite's listings (ISO 8859-1 with the
+// Spectrum font's bytes) are not.
+TEST(MultiviewUtf8Test, WhichTextsAreUtf8) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"10 PRINT \"HOP\"\n", false},
+      {"\xC2\xA3", true},
+      {"30 PRINT \"\xE2\x96\x98\"\n", true},
+      {"\xF0\x9F\xAE\x8F", true},
+      {"\xF4\x8F\xBF\xBF", true},
+      // A listing: the copyright sign and graphics bytes alone.
+      {"   \xA9 1999 Ardley\n", false},
+      {"PRINT \"\xB2\xB9\xB3\"", false},
+      // Well-formed UTF-8 with a stray byte somewhere is not UTF-8 text.
+      {"\xC2\xA3 and \xA3", false},
+      {"\x80", false},
+      {"\xC3", false},
+      {"\xE2\x96", false},
+      {"\xC0\xAF", false},
+      {"\xC1\xBF", false},
+      {"\xE0\x80\xAF", false},
+      {"\xF0\x80\x80\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsMultiByteUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+}
+
+// A UTF-8 text (zxbasic's) is one cell per character, in the window and in
+// the terminal: the ZX81 graphics' characters as those graphics, other
+// characters as themselves, controls as the replacement character; the
+// Spectrum font's bytes mean nothing in it.
+TEST(MultiviewUtf8Test, OneCellPerCharacter) {
+  const std::string r = Utf8(VIEWER_REPLACEMENT_CHARACTER);
+  struct Case {
+    std::string bytes;
+    std::string cells;
+    std::string terminal;
+  };
+  const Case cases[] = {
+      {"70 PRINT \"\xC2\xA3\"\n", "70 PRINT \"\xC2\xA3\"", "70 PRINT \"\xC2\xA3\"\n"},
+      // zxbasic's line 40 and 50 of the example: every graphic.
+      {"40 PRINT \"\u2598\u259D\u2580\u2596\u258C\u259E\u259B\u2592\U0001FB8F\U0001FB8E\"",
+       "40 PRINT \"{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}\"",
+       "40 PRINT \"\u2598\u259D\u2580\u2596\u258C\u259E\u259B\u2592\U0001FB8F\U0001FB8E\""},
+      {"\u259F\u2599\u2584\u259C\u2590\u259A\u2597\U0001FB90\U0001FB91\U0001FB92",
+       "{129}{130}{131}{132}{133}{134}{135}{136}{137}{138}",
+       "\u259F\u2599\u2584\u259C\u2590\u259A\u2597\U0001FB90\U0001FB91\U0001FB92"},
+      // The superscript two is a character here, not the byte of graphic 1.
+      {"\xC2\xB2 \xC3\xA9", "\xC2\xB2 \xC3\xA9", "\xC2\xB2 \xC3\xA9"},
+      // Tabs, line ends and the inverse switches as in a listing.
+      {"\xC2\xA3\tX\r\n\x1B[7m\xC3\xA9\x1B[0m", "\xC2\xA3       X|~\xC3\xA9",
+       "\xC2\xA3       X\n\x1B[7m\xC3\xA9\x1B[0m"},
+      // C1 controls written in UTF-8 never reach a terminal raw.
+      {"\xC2\x9B"
+       "2J\xC2\xA3",
+       r + "2J\xC2\xA3", r + "2J\xC2\xA3"},
+  };
+  for (const Case& c : cases) {
+    for (const ViewerFont font : {ViewerFont::kSpectrum, ViewerFont::kPlain}) {
+      EXPECT_EQ(Describe(RenderListing(c.bytes, font)), c.cells) << testing::PrintToString(c.bytes);
+      EXPECT_EQ(TerminalText(c.bytes, font), c.terminal) << testing::PrintToString(c.bytes);
+    }
+  }
+  // The terminal's simple glyphs stand in for the grey halves of UTF-8 text
+  // too.
+  EXPECT_EQ(TerminalText("\U0001FB8F\U0001FB8E", ViewerFont::kPlain, ViewerGlyphs::kSimple),
+            "\u2584\u2580");
+  // The window draws a UTF-8 pound sign with the pound sign's glyph.
+  const ViewerListing pound = RenderListing("\xC2\xA3", ViewerFont::kSpectrum);
+  ASSERT_EQ(pound.lines.size(), 1u);
+  ASSERT_EQ(pound.lines[0].size(), 1u);
+  EXPECT_EQ(CellGlyph(pound.lines[0][0]), *zxfont::Latin1Glyph(0xA3));
+}
+
 TEST(MultiviewTerminalRowsTest, LongLinesWrap) {
   const std::string bytes = "\n" + std::string(5, 'a') + "\n" + std::string(80, 'b') + "\n" +
                             std::string(81, 'c') + "\n" + std::string(240, 'd');

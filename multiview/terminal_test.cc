@@ -115,6 +115,15 @@ TEST_F(MultiviewCommandOutputTest, NotATerminalWritesStraight) {
   EXPECT_EQ(Written(), "\x1B[7m\u2598\x1B[0m" + listing);
 }
 
+// zxbasic's UTF-8 text reaches the terminal as the same UTF-8, a listing's
+// ISO 8859-1 bytes as UTF-8 of those characters.
+TEST_F(MultiviewCommandOutputTest, Utf8TextIsWrittenAsItIs) {
+  EXPECT_TRUE(ShowInTerminal("70 PRINT \"\xC2\xA3\xE2\x96\x98\"\n", ViewerFont::kSpectrum,
+                             ViewerGlyphs::kExact, out_));
+  EXPECT_TRUE(ShowInTerminal("\xA9 \xA3\xB2\n", ViewerFont::kSpectrum, ViewerGlyphs::kExact, out_));
+  EXPECT_EQ(Written(), "70 PRINT \"\xC2\xA3\u2598\"\n\xC2\xA9 \xC2\xA3\u2598\n");
+}
+
 // A pseudo terminal of 5 rows and 40 columns as the output.
 class MultiviewPseudoTerminalTest : public testing::Test {
  protected:

@@ -476,6 +476,22 @@ TEST_F(MultiviewWindowTest, AnotherFontShowsGraphicsBytesAsCharacters) {
   EXPECT_EQ(ViewerExit(), 0);
 }
 
+// zxbasic's UTF-8 text: the pound sign and graphic 1, each one cell (read
+// as ISO 8859-1 they would be five cells of other characters).
+TEST_F(MultiviewWindowTest, Utf8TextIsOneCellPerCharacter) {
+  const std::string file = dir_.Write("frog.bas", "\xC2\xA3\xE2\x96\x98\n");
+  StartViewerWith({file, "FONTNAME", "Spectrum", "FONTSIZE", "8"}, file);
+  ASSERT_TRUE(WaitForPixel(0, 0, kWhite)) << "the window was never drawn";
+  ASSERT_TRUE(WaitForPixel(kCell, 0, kBlack)) << "graphic 1 was never drawn in cell 1";
+  EXPECT_EQ(Pixel(1 * 2, 3 * 2), kBlack) << "the pound sign's bar at 1,3";
+  EXPECT_EQ(Pixel(3 * 2, 1 * 2), kBlack) << "the pound sign's top at 3,1";
+  EXPECT_EQ(Pixel(kCell + 3 * 2, 3 * 2), kBlack) << "graphic 1: its quarter";
+  EXPECT_EQ(Pixel(kCell + 4 * 2, 0), kWhite) << "graphic 1: the top right quarter";
+  EXPECT_EQ(Pixel(2 * kCell + 2 * 2, 3 * 2), kWhite) << "no third cell";
+  SendKey(XK_Escape);
+  EXPECT_EQ(ViewerExit(), 0);
+}
+
 TEST_F(MultiviewWindowTest, TheTitleKeywordAndTheWindowClass) {
   const std::string file = dir_.Write("frog.txt", kKnownGlyphs);
   StartViewerWith({file, "TITLE", "frog.p", "FONTNAME", "Spectrum"}, "frog.p");
