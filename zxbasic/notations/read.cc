@@ -817,15 +817,14 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
           codes.pop_back();
         codes.push_back(code);
         i += keyword->second;
-        if (d_.keeps_blanks && zx81::Zx81KeywordHasTrailingBlank(code) && i < t.size() &&
-            t[i] == ' ')
+        // The keyword's own blank after it (REM's in every notation: its
+        // text starts after it).
+        if ((d_.keeps_blanks || code == kRem) && zx81::Zx81KeywordHasTrailingBlank(code) &&
+            i < t.size() && t[i] == ' ')
           ++i;
         statement_start = code == kThen;
-        if (code == kRem) {
+        if (code == kRem)
           mode = Mode::kRemText;
-          if (i < t.size() && t[i] == ' ')
-            ++i;
-        }
         continue;
       }
     }

@@ -96,6 +96,7 @@ const ReadCase kReadCases[] = {
      "PRINT 1+\\\n2\n",
      "10 PRINT \"HOLA \"\"Z\"\" \"\"X\"\n20 LET A=1\n40 GOTO 20\n50 PRINT 1+2\n", 30},
     {"b81: a REM keeps its last blank", N::kB81, "60 REM BY \n", "60 REM BY\\x00\n"},
+    {"b81: a REM's blanks after its own", N::kB81, "60 REM  BY\n", "60 REM  BY\n"},
     {"magazine: GO SUB, lower case, blanks", N::kMagazine,
      "10 go sub 100\n20 let p = p + 1\n100 print \"hi\" ; p\n",
      "10 GOSUB 100\n20 LET P=P+1\n100 PRINT \"HI\";P\n"},
