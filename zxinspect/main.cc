@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const cli::Terminal out_terminal(STDOUT_FILENO);
   const cli::Terminal err_terminal(STDERR_FILENO);
-  return zxinspect::RunZxinspect(args, stdout, stderr, out_terminal, err_terminal);
+  return zxinspect::RunZxinspect(args, stdout, stderr, out_terminal, err_terminal,
+                                 cli::StandardOutputWasClosed());
 }

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 
 namespace zxinspect {
 namespace {
@@ -64,8 +66,10 @@ bool WritePng(std::FILE* file, int width, int height, const std::vector<std::uin
         &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)]);
   if (!WriteRows(writer.png(), writer.info(), file, width, height, rows))
     return false;
+  errno = 0;
   if (std::fflush(file) != 0 || std::ferror(file)) {
-    error = "the file could not be written";
+    // The system's reason ("No space left on device") where there is one.
+    error = errno != 0 ? std::strerror(errno) : "the file could not be written";
     return false;
   }
   return true;

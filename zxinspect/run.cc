@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/output_file.h"
 #include "platform/file_claims.h"
 #include "zxinspect/json_report.h"
 #include "zxinspect/picture.h"
@@ -330,31 +331,33 @@ class Run {
               " holds no display file (" + NoScreenReason(report) + ")\n");
       return false;
     }
-    // The file may not be the input: this process holds that one open.
-    std::optional<platform::FileClaim> claim =
-        platform::ClaimPath(path, platform::ClaimAccess::kWrite);
-    if (!claim) {
-      Message("zxinspect: cannot write ", path, ": it is the input file\n");
+    // Written whole or not at all: an existing file stays as it was when
+    // the write fails. "-" is a file of that name, as standard output
+    // holds the report.
+    cli::OutputFile output("zxinspect");
+    std::string error;
+    if (!output.Open(path == "-" ? "./-" : path, &error)) {
+      Message("zxinspect: cannot write ", path, ": " + error + "\n");
       return false;
     }
-    Stream png(std::fopen(path.c_str(), "wb"));
+    const int fd = dup(output.fd());
+    Stream png(fd >= 0 ? fdopen(fd, "wb") : nullptr);
     if (png.get() == nullptr) {
       Message("zxinspect: cannot write ", path, ": " + std::string(std::strerror(errno)) + "\n");
+      if (fd >= 0)
+        close(fd);
       return false;
     }
     const std::vector<std::uint8_t> pixels = DrawScreen(report.machine, *report.screen, scale);
-    std::string error;
     bool written = WritePng(png.get(), kScreenWidth * scale, kScreenHeight * scale, pixels, error);
     if (!png.Close() && written) {
       written = false;
       error = std::strerror(errno);
     }
-    if (!written) {
-      struct stat info;
-      if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        unlink(path.c_str());
+    if (written && !output.Commit(&error))
+      written = false;
+    if (!written)
       Message("zxinspect: cannot write ", path, ": " + error + "\n");
-    }
     return written;
   }
 
@@ -367,7 +370,12 @@ class Run {
 }  // namespace
 
 int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal) {
+                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal,
+                 bool out_closed) {
+  if (out_closed) {
+    std::fputs("zxinspect: standard output is closed: there is nowhere to write the report\n", err);
+    return kExitNotRead;
+  }
   return Run(out, err, out_terminal, err_terminal).Main(args);
 }
 

@@ -27,9 +27,12 @@ extern const char kVersion[];
 
 // The whole program: `args` are the arguments after the program name. The
 // reports go to `out`, the messages to `err`; `out_terminal` and
-// `err_terminal` say how names are shown on each.
+// `err_terminal` say how names are shown on each. `out_closed`: the
+// program was started with its standard output closed (`out` then leads
+// nowhere), so it writes nothing and fails.
 int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal);
+                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal,
+                 bool out_closed = false);
 
 }  // namespace zxinspect
 

@@ -1,0 +1,283 @@
+// Fault tests of zxinspect, the real program: inputs that cannot be read (a
+// folder, a file whose read fails, a missing file), outputs that refuse
+// writes (a full device, a closed standard output), and an existing PNG
+// that survives every failed write with its bytes and links - under a
+// file-size limit, on a full file system, in a read-only folder and when
+// an ending signal comes in the middle of the write.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fuzz/faults/fault_helpers.h"
+#include "testing/test_files.h"
+#include "testing/zx81_builder.h"
+
+namespace {
+
+using zxfault::Checksum;
+
+// The names in `folder`, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ZxinspectFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zxfault::HaveProgram("zxinspect"));
+    frog_ = dir_.Write("frog.p", zxtest::Zx81ProgramImage({{10, "{PRINT}\"FROG\""}}));
+  }
+  zxtest::TempDir dir_;
+  std::string frog_;
+};
+
+TEST_F(ZxinspectFaults, InputsThatCannotBeRead) {
+  std::filesystem::create_directory(dir_.Path("folder.p"));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{dir_.Path("folder.p")},
+       "zxinspect: cannot read " + dir_.Path("folder.p") + ": it is a folder\n"},
+      // Its read fails (EIO) where its open did not.
+      {{"--machine", "zx81", "/proc/self/mem"},
+       "zxinspect: cannot read /proc/self/mem: Input/output error\n"},
+      {{dir_.Path("missing.p")},
+       "zxinspect: cannot read " + dir_.Path("missing.p") + ": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const zxfault::Run run = zxfault::RunProgram("zxinspect", c.args);
+    EXPECT_EQ(run.code, 1) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(ZxinspectFaults, OutputsThatRefuseWrites) {
+  zxfault::RunOptions full;
+  full.stdout_path = "/dev/full";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{frog_}, {"--json", frog_}, {"--help"}}) {
+    const zxfault::Run run = zxfault::RunProgram("zxinspect", args, full);
+    EXPECT_EQ(run.code, 1) << args[0];
+    EXPECT_NE(run.err, "") << args[0];
+  }
+  const zxfault::Run png = zxfault::RunProgram("zxinspect", {"--screen", "/dev/full", frog_});
+  EXPECT_EQ(png.code, 1);
+  EXPECT_TRUE(png.err.starts_with("zxinspect: cannot write /dev/full: ")) << png.err;
+}
+
+// Standard output closed: the report has nowhere to go, so nothing is
+// written (not even the PNG) and the run fails.
+TEST_F(ZxinspectFaults, AClosedStandardOutput) {
+  zxfault::RunOptions closed;
+  closed.close_stdout = true;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {frog_}, {"--json", frog_}, {"--screen", dir_.Path("s.png"), frog_}, {"--version"}}) {
+    const zxfault::Run run = zxfault::RunProgram("zxinspect", args, closed);
+    EXPECT_EQ(run.code, 1) << args[0];
+    EXPECT_EQ(run.err,
+              "zxinspect: standard output is closed: there is nowhere to write the report\n");
+  }
+  EXPECT_FALSE(zxtest::FileExists(dir_.Path("s.png")));
+}
+
+// A file system that holds 64 KiB and no more, mounted in a mount
+// namespace of this test process (the programs it starts see it); not
+// there when mounting is not allowed.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directory(folder);
+    mounted_ = unshare(CLONE_NEWNS) == 0 &&
+               mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("zxinspect-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_)
+      umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Makes the file system read-only.
+  bool ReadOnly() {
+    return mount("zxinspect-test", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                 "size=64k,mode=0700") == 0;
+  }
+  // Fills the file system up to its last byte with the file `name`.
+  void Fill(const std::string& name) {
+    std::ofstream filler(folder_ + "/" + name, std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), 4096); ++i) {
+    }
+    for (int i = 0; i < 4096 && filler.put('x'); ++i) {
+    }
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// While it lives, every file this process and the programs it starts write
+// is limited to `bytes`, and SIGXFSZ is ignored, so that a write past the
+// limit fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    old_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_;
+  bool set_ = false;
+  void (*old_)(int) = SIG_DFL;
+};
+
+// An existing PNG, reached by its name, a hard link and a symbolic link,
+// keeps its bytes and links when the new one cannot be written: under a
+// 100-byte file-size limit (the PNG is near 1000 bytes), on a full tmpfs,
+// and on a read-only one (the last two where mounting is allowed).
+TEST_F(ZxinspectFaults, AnExistingPngSurvivesAFailedWrite) {
+  const std::string before = Checksum(frog_);
+  std::vector<std::string> kinds = {"limited"};
+  std::filesystem::create_directory(dir_.Path("limited"));
+  SmallTmpfs tmpfs(dir_.Path("small"));
+  if (tmpfs.mounted())
+    kinds.insert(kinds.end(), {"full", "read-only"});
+  else
+    std::cout << "no tmpfs can be mounted here: the file-size limit only\n";
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    const std::string folder = dir_.Path(kind == "limited" ? "limited" : "small");
+    const std::string target = folder + "/old.png";
+    const std::string hard = folder + "/hard.png";
+    const std::string soft = dir_.Path("soft.png");
+    for (const char* name : {"old.png", "hard.png", "filler"})
+      std::filesystem::remove(folder + "/" + name);
+    std::ofstream(target) << "old contents";
+    std::filesystem::create_hard_link(target, hard);
+    std::filesystem::create_symlink(target, soft);
+    std::vector<std::string> names = Names(folder);
+    if (kind == "full") {
+      tmpfs.Fill("filler");
+      names = Names(folder);
+    } else if (kind == "read-only") {
+      ASSERT_TRUE(tmpfs.ReadOnly());
+    }
+    for (const std::string& output : {target, hard, soft}) {
+      SCOPED_TRACE(output);
+      zxfault::Run run;
+      {
+        std::optional<FileSizeLimit> limit;
+        if (kind == "limited") {
+          limit.emplace(100);
+          ASSERT_TRUE(limit->set());
+        }
+        // The report to /dev/null: the limit holds for the captured
+        // output too.
+        zxfault::RunOptions options;
+        options.stdout_path = "/dev/null";
+        run = zxfault::RunProgram("zxinspect", {"--screen", output, frog_}, options);
+      }
+      EXPECT_EQ(run.code, 1);
+      const std::string reason = kind == "limited" ? "File too large\n"
+                                 : kind == "full"  ? "No space left on device\n"
+                                                   : "Read-only file system\n";
+      EXPECT_EQ(run.err, "zxinspect: cannot write " + output + ": " + reason);
+      EXPECT_EQ(zxfault::Bytes(target), "old contents");
+      EXPECT_TRUE(std::filesystem::equivalent(target, hard));
+      EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+      EXPECT_TRUE(std::filesystem::is_symlink(soft));
+      EXPECT_EQ(std::filesystem::read_symlink(soft), target);
+      EXPECT_EQ(Names(folder), names);
+    }
+    std::filesystem::remove(soft);
+  }
+  EXPECT_EQ(Checksum(frog_), before);
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"frog.p", "limited", "small"}));
+}
+
+// SIGTERM, SIGINT or SIGHUP at moments spread over the writing of a large
+// PNG (scale 16): whenever the run ends by the signal, the old PNG is as it
+// was, and the folder holds no other file; a run the signal came too late
+// for wrote the whole new PNG.
+TEST_F(ZxinspectFaults, AnEndingSignalMidWriteLeavesTheOldPng) {
+  const std::string reference = dir_.Path("reference.png");
+  ASSERT_EQ(zxfault::RunProgram("zxinspect", {"--scale", "16", "--screen", reference, frog_}).code,
+            0);
+  const std::string whole = zxfault::Bytes(reference);
+  std::filesystem::remove(reference);
+  std::filesystem::create_directory(dir_.Path("out"));
+  const std::string png = dir_.Path("out/screen.png");
+  int ended = 0;
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current;
+    sigaction(sig, nullptr, &current);
+    if (current.sa_handler == SIG_IGN)
+      continue;  // ignored here (as under nohup), so in the program too
+    for (int delay_ms = 0; delay_ms < 120; delay_ms += 8) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delay_ms) + " ms");
+      std::ofstream(png) << "old contents";
+      zxfault::RunOptions options;
+      options.stdout_path = "/dev/null";
+      std::atomic<bool> done = false;
+      zxfault::Run run;
+      std::thread runner([&] {
+        run = zxfault::RunProgram("zxinspect", {"--scale", "16", "--screen", png, frog_}, options);
+        done = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      // The zxinspect this test started: the one child whose command line
+      // names `png`.
+      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (done || pid.find_first_not_of("0123456789") != std::string::npos)
+          continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+        if (args.find(png) != std::string::npos && args.find("zxinspect") != std::string::npos)
+          kill(std::stoi(pid), sig);
+      }
+      runner.join();
+      if (run.code == 128 + sig) {
+        ++ended;
+        EXPECT_EQ(zxfault::Bytes(png), "old contents");
+      } else {
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(zxfault::Bytes(png), whole);
+      }
+      EXPECT_EQ(Names(dir_.Path("out")), std::vector<std::string>{"screen.png"});
+    }
+  }
+  std::cout << ended << " runs ended by a signal\n";
+}
+
+}  // namespace
