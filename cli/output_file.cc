@@ -346,24 +346,20 @@ bool OutputFile::Open(const std::string& name, std::string* error) {
       SetError(error, Reason(errno));
       return false;
     }
-    existing = destination->existing;
-    // The file in the folder must still be the one looked at.
-    struct stat st;
-    const bool now = fstatat(folder_, final_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (now != existing.has_value() || (now && !SameFile(st, *existing))) {
-      SetError(error, "it keeps being replaced");
-      return false;
-    }
   }
 
-  // Never the input: a file this process holds open refuses the claim.
-  if (existing) {
-    UniqueFd held(openat(folder_, final_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  // The file now at the final name (another run may have replaced it
+  // since it was looked at). Never the input: a file this process holds
+  // open refuses the claim.
+  UniqueFd held(openat(folder_, final_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  existing.reset();
+  if (held.valid()) {
     struct stat st;
-    if (!held.valid() || fstat(held.get(), &st) != 0 || !SameFile(st, *existing)) {
+    if (fstat(held.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
       SetError(error, "it keeps being replaced");
       return false;
     }
+    existing = st;
     claim_ = platform::ClaimDescriptor(held.get(), platform::ClaimAccess::kWrite);
     if (!claim_) {
       SetError(error, errno == EBUSY ? std::string("it is the input file") : Reason(errno));
@@ -374,6 +370,9 @@ bool OutputFile::Open(const std::string& name, std::string* error) {
       SetError(error, errno == EACCES ? std::string("the file may not be written") : Reason(errno));
       return false;
     }
+  } else if (errno != ENOENT) {
+    SetError(error, Reason(errno));
+    return false;
   }
   replaced_ = existing;
   final_mode_ = existing ? (existing->st_mode & 07777) : NewFileMode();

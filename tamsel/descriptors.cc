@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cli/files.h"
 #include "tamsel/snapshot.h"
 
 namespace {
@@ -32,16 +33,7 @@ std::int64_t DescriptorEnds::Read(std::uint8_t* to, std::size_t n) {
 }
 
 bool DescriptorEnds::Write(const std::uint8_t* from, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = write(out_, from, std::min(n, kMaxCall));
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    from += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
+  return cli::WriteAll(out_, std::span(from, n));
 }
 
 std::int64_t FileSize(int fd) {

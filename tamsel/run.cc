@@ -7,10 +7,10 @@
 #include <span>
 
 #include "cli/cli.h"
+#include "cli/output_file.h"
 #include "platform/dos/dos.h"
 #include "tamsel/copy.h"
 #include "tamsel/descriptors.h"
-#include "tamsel/output_file.h"
 #include "tamsel/snapshot.h"
 
 namespace {
@@ -105,6 +105,12 @@ class CopyBuffer {
   std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
+// The name the output file is opened by: a lone "-" is the file of that
+// name in the current folder (not standard output).
+std::string OutputName(const std::string& name) {
+  return name == "-" ? "./-" : name;
+}
+
 // Whether the input still holds `count` bytes from its position on, read
 // without writing any: a .P input is judged whole before its output is, so
 // a short or failing input is reported as such even when the output also
@@ -134,8 +140,8 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
   const std::vector<std::uint8_t> head = ReadHead(in.fd(), size);
   const std::uint64_t count = PImageSize(head, static_cast<std::uint64_t>(size));
   const CopyBuffer buffer;
-  OutputFile out;
-  if (!out.Open(output_name)) {
+  cli::OutputFile out("tamsel");
+  if (!out.Open(OutputName(output_name), nullptr)) {
     DescriptorEnds input(in.fd(), -1);
     console.Say(InputHolds(input, count, buffer.get()) ? kNoOutput : kReadError);
     return TAMSEL_FAILURE;
@@ -150,7 +156,7 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
     console.Say(InputHolds(ends, count - copied.taken, buffer.get()) ? kWriteError : kReadError);
     return TAMSEL_FAILURE;
   }
-  if (!out.Commit()) {
+  if (!out.Commit(nullptr)) {
     console.Say(kWriteError);
     return TAMSEL_FAILURE;
   }
@@ -166,8 +172,8 @@ int ConvertFile81ToP(const std::string& input_name, const std::string& output_na
     console.Say(kNoInput);
     return TAMSEL_FAILURE;
   }
-  OutputFile out;
-  if (!out.Open(output_name)) {
+  cli::OutputFile out("tamsel");
+  if (!out.Open(OutputName(output_name), nullptr)) {
     console.Say(kNoOutput);
     return TAMSEL_FAILURE;
   }
@@ -179,7 +185,8 @@ int ConvertFile81ToP(const std::string& input_name, const std::string& output_na
     return TAMSEL_FAILURE;
   }
   const std::uint8_t trailer = PTrailer(checksum, copied.checksum);
-  if (copied.result == CopyResult::kWriteError || !ends.Write(&trailer, 1) || !out.Commit()) {
+  if (copied.result == CopyResult::kWriteError || !ends.Write(&trailer, 1) ||
+      !out.Commit(nullptr)) {
     console.Say(kWriteError);
     return TAMSEL_FAILURE;
   }

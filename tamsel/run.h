@@ -56,7 +56,7 @@ inline constexpr char TAMSEL_VERSION[] = "Tamsel 1.0";
 // the lone "?" prompt; every message goes to `console`, as `terminal` shows
 // it, and is flushed at once. Returns TAMSEL_OK after a "Created" message
 // and TAMSEL_FAILURE otherwise. An output is created or replaced only by a
-// complete conversion (see tamsel/output_file.h), and an input file is
+// complete conversion (see cli/output_file.h), and an input file is
 // never changed.
 int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* console,
               const cli::Terminal& terminal = cli::Terminal::NotATerminal());

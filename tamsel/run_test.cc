@@ -387,12 +387,9 @@ TEST(RunTamsel, TheOutputIsReplacedWhole) {
   const auto rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   const auto rw___r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
   const Case cases[] = {
-      {"links/relative.p", "files/target.p", rw_r},
-      {"links/chain.p", "files/target.p", rw_r},
-      {"files/target.p", "files/target.p", rw_r},
-      {"links/dangling.p", "files/new.p", rw_r},  // 0666 less the umask 027
-      {"files/hard.p", "files/hard.p", rw___r},
-      {"files/fresh.p", "files/fresh.p", rw_r},
+      {"links/relative.p", "files/target.p", rw_r}, {"links/chain.p", "files/target.p", rw_r},
+      {"files/target.p", "files/target.p", rw_r},   {"files/hard.p", "files/hard.p", rw___r},
+      {"files/fresh.p", "files/fresh.p", rw_r},  // 0666 less the umask 027
   };
   for (const Case& c : cases) {
     const Outcome outcome = Tamsel({in, dir.Path(c.output)});
@@ -400,6 +397,8 @@ TEST(RunTamsel, TheOutputIsReplacedWhole) {
     EXPECT_EQ(zxtest::ReadFile(dir.Path(c.file)), image + "\x0B") << c.output;
     EXPECT_EQ(fs::status(dir.Path(c.file)).permissions(), c.permissions) << c.output;
   }
+  // A link to a missing file is refused: the file it names is not made.
+  EXPECT_EQ(Tamsel({in, dir.Path("links/dangling.p")}).console, kBanner + kNoOutput);
   umask(saved_umask);
   EXPECT_TRUE(fs::is_symlink(dir.Path("links/relative.p")));
   EXPECT_TRUE(fs::is_symlink(dir.Path("links/chain.p")));
@@ -408,7 +407,7 @@ TEST(RunTamsel, TheOutputIsReplacedWhole) {
   EXPECT_EQ(FolderNames(dir.Path("links")),
             (std::vector<std::string>{"chain.p", "dangling.p", "relative.p"}));
   EXPECT_EQ(FolderNames(dir.Path("files")),
-            (std::vector<std::string>{"fresh.p", "hard.p", "new.p", "other-name.p", "target.p"}));
+            (std::vector<std::string>{"fresh.p", "hard.p", "other-name.p", "target.p"}));
 }
 
 // An output that may not be written, or in a folder that may not be

@@ -32,15 +32,15 @@ enum class Kernel {
 // position reaches `read_fails_at`; a write (and a kernel copy) fails when
 // the output would hold more than `write_room` bytes.
 struct FakeEnds {
-  FakeEnds(std::string input, Kernel kernel = Kernel::kCopies, std::size_t chunk = 4,
-           std::size_t kernel_until = kNever, std::size_t read_fails_at = kNever,
-           std::size_t write_room = kNever)
-      : input(std::move(input)),
-        kernel(kernel),
-        chunk(chunk),
-        kernel_until(kernel_until),
-        read_fails_at(read_fails_at),
-        write_room(write_room) {}
+  FakeEnds(std::string input_bytes, Kernel kernel_copy = Kernel::kCopies,
+           std::size_t chunk_size = 4, std::size_t kernel_stops_at = kNever,
+           std::size_t read_fails = kNever, std::size_t room = kNever)
+      : input(std::move(input_bytes)),
+        kernel(kernel_copy),
+        chunk(chunk_size),
+        kernel_until(kernel_stops_at),
+        read_fails_at(read_fails),
+        write_room(room) {}
 
   std::int64_t KernelCopy(std::size_t n) {
     ++kernel_calls;

@@ -355,12 +355,21 @@ pid_t ChildTamsel() {
   return found;
 }
 
-// True when `folder` holds a temporary output with bytes in it.
-bool WritingTemporary(const std::string& folder) {
+// True when the run `pid` writes a temporary output with bytes in it into
+// `folder`: a named ".tamsel-" file there, or an unnamed (O_TMPFILE) one
+// among the run's descriptors ("<folder>/#<inode> (deleted)").
+bool WritingTemporary(const std::string& folder, pid_t pid) {
+  std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::error_code error;
     if (entry.path().filename().string().starts_with(".tamsel-") &&
         std::filesystem::file_size(entry.path(), error) > 0)
+      return true;
+  }
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    struct stat st;
+    if (target.starts_with(folder + "/#") && stat(entry.path().c_str(), &st) == 0 && st.st_size > 0)
       return true;
   }
   return false;
@@ -391,11 +400,9 @@ TEST(TamselSignals, AnEndingSignalMidConversionLeavesTheOldOutput) {
       std::atomic<bool> done = false;
       std::thread killer([&] {
         while (!done) {
-          if (WritingTemporary(dir.path())) {
-            if (const pid_t pid = ChildTamsel(); pid > 0) {
-              kill(pid, sig);
-              return;
-            }
+          if (const pid_t pid = ChildTamsel(); pid > 0 && WritingTemporary(dir.path(), pid)) {
+            kill(pid, sig);
+            return;
           }
           std::this_thread::yield();
         }
