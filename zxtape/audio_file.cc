@@ -1,0 +1,154 @@
+#include "zxtape/audio_file.h"
+
+#include <sndfile.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zxtape {
+
+AudioReader::~AudioReader() {
+  if (file_ != nullptr)
+    sf_close(file_);
+}
+
+bool AudioReader::Open(const std::string& path, std::string* error) {
+  SF_INFO info{};
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  if (file_ == nullptr) {
+    if (error != nullptr)
+      *error = sf_strerror(nullptr);
+    return false;
+  }
+  if (info.channels < 1 || info.samplerate < 1) {
+    if (error != nullptr)
+      *error = "it gives no channels or no sample rate";
+    return false;
+  }
+  rate_ = info.samplerate;
+  channels_ = info.channels;
+  frames_ = info.frames;
+  SF_FORMAT_INFO major{};
+  major.format = info.format & SF_FORMAT_TYPEMASK;
+  sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major);
+  SF_FORMAT_INFO sub{};
+  sub.format = info.format & SF_FORMAT_SUBMASK;
+  sf_command(nullptr, SFC_GET_FORMAT_INFO, &sub, sizeof sub);
+  description_ = std::string(major.name != nullptr ? major.name : "sound file") + ", " +
+                 (sub.name != nullptr ? sub.name : "samples") + ", " + std::to_string(rate_) +
+                 " Hz, " +
+                 (channels_ == 1   ? std::string("mono")
+                  : channels_ == 2 ? std::string("stereo")
+                                   : std::to_string(channels_) + " channels");
+  // Integer samples come out scaled to [-1, 1].
+  sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  return true;
+}
+
+std::size_t AudioReader::Read(std::span<float> interleaved) {
+  if (file_ == nullptr || failed_)
+    return 0;
+  const sf_count_t want = static_cast<sf_count_t>(interleaved.size()) / channels_;
+  const sf_count_t got = sf_readf_float(file_, interleaved.data(), want);
+  if (got <= 0) {
+    if (sf_error(file_) != SF_ERR_NO_ERROR)
+      failed_ = true;
+    return 0;
+  }
+  return static_cast<std::size_t>(got);
+}
+
+namespace {
+
+// libsndfile's I/O over the writer's descriptor: every failed write is
+// kept, so that a full disk cannot pass for a written file.
+sf_count_t VioLength(void* user) {
+  const int fd = static_cast<WavWriter*>(user)->fd();
+  const off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0)
+    return 0;
+  const off_t end = lseek(fd, 0, SEEK_END);
+  lseek(fd, here, SEEK_SET);
+  return end < 0 ? 0 : end;
+}
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+  return lseek(static_cast<WavWriter*>(user)->fd(), static_cast<off_t>(offset), whence);
+}
+sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
+  const ssize_t got = read(static_cast<WavWriter*>(user)->fd(), ptr, static_cast<size_t>(count));
+  return got < 0 ? 0 : got;
+}
+sf_count_t VioWrite(const void* ptr, sf_count_t count, void* user) {
+  auto* writer = static_cast<WavWriter*>(user);
+  const auto* bytes = static_cast<const char*>(ptr);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t put = write(writer->fd(), bytes + done, static_cast<size_t>(count - done));
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      writer->set_write_error(put < 0 ? errno : EIO);
+      break;
+    }
+    done += put;
+  }
+  return done;
+}
+sf_count_t VioTell(void* user) {
+  return lseek(static_cast<WavWriter*>(user)->fd(), 0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO kVio = {VioLength, VioSeek, VioRead, VioWrite, VioTell};
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+  if (file_ != nullptr)
+    sf_close(file_);
+}
+
+bool WavWriter::Open(int fd, int rate, int bits, std::string* error) {
+  fd_ = fd;
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | (bits == kWavBits8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+  file_ = sf_open_virtual(&kVio, SFM_WRITE, &info, this);
+  if (file_ == nullptr) {
+    if (error != nullptr) {
+      *error = write_error_ != 0 ? std::strerror(write_error_) : sf_strerror(nullptr);
+    }
+    return false;
+  }
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return write_error_ == 0;
+}
+
+bool WavWriter::Write(std::span<const float> samples) {
+  if (file_ == nullptr || write_error_ != 0)
+    return false;
+  const sf_count_t put =
+      sf_write_float(file_, samples.data(), static_cast<sf_count_t>(samples.size()));
+  if (put != static_cast<sf_count_t>(samples.size()) && write_error_ == 0)
+    write_error_ = EIO;
+  return write_error_ == 0;
+}
+
+bool WavWriter::Close(std::string* error) {
+  int closed = 0;
+  if (file_ != nullptr) {
+    closed = sf_close(file_);
+    file_ = nullptr;
+  }
+  if (write_error_ != 0 || closed != 0) {
+    if (error != nullptr) {
+      *error = write_error_ != 0 ? std::strerror(write_error_) : sf_error_number(closed);
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zxtape

@@ -1,0 +1,36 @@
+// The edge where zxtape meets the sound card: a playback stream through
+// PulseAudio's simple API, mono float samples.
+#ifndef ZXTAPE_SOUND_H_
+#define ZXTAPE_SOUND_H_
+
+#include <span>
+#include <string>
+
+typedef struct pa_simple pa_simple;
+
+namespace zxtape {
+
+class SoundOutput {
+ public:
+  SoundOutput() = default;
+  // Closes the stream (without waiting for what is still queued).
+  ~SoundOutput();
+  SoundOutput(const SoundOutput&) = delete;
+  SoundOutput& operator=(const SoundOutput&) = delete;
+
+  // Connects to the sound server (PULSE_SERVER, else the default) and opens
+  // a playback stream on `device` (a sink's name; empty: the default sink).
+  // False with the server's reason in `*error`.
+  bool Open(const std::string& device, int rate, std::string* error);
+  // Queues samples in [-1, 1]; blocks while the server's buffer is full.
+  bool Write(std::span<const float> samples, std::string* error);
+  // Waits until everything queued has been played.
+  bool Drain(std::string* error);
+
+ private:
+  pa_simple* stream_ = nullptr;
+};
+
+}  // namespace zxtape
+
+#endif  // ZXTAPE_SOUND_H_
