@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/openat2.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -304,6 +310,85 @@ TEST(ResolveTemporaryName, GivesTheFolderAndOneSafeLastPart) {
   EXPECT_TRUE(zxtest::FileExists(*folder + "/a/new.81"));
   EXPECT_EQ(zxtest::ReadFile(elsewhere.Path("secret")), "keep");
   EXPECT_FALSE(zxtest::FileExists(elsewhere.Path("missing")));
+}
+
+// Makes openat2 answer ENOSYS in this process, as a kernel without it does.
+bool HideOpenat2() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                               filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The names of the temporary folder and what opening each gives (0: it
+// opens), the same with openat2 and with the walk that stands in for it.
+int WrongAnswers(const std::string& folder) {
+  struct Case {
+    const char* name;
+    int flags;
+    int error;
+  };
+  const Case cases[] = {
+      {"T:link", O_RDONLY, ELOOP},
+      {"T:sub/secret", O_RDONLY, ENOTDIR},
+      {"T:sub/new", O_WRONLY | O_CREAT, ENOTDIR},
+      {"T:real/new", O_WRONLY | O_CREAT, 0},
+      {"T:real/./new", O_RDONLY, 0},
+      {"T:../x", O_WRONLY | O_CREAT, EACCES},
+      {"T:real/../../x", O_RDONLY, EACCES},
+      {"T:/x", O_WRONLY | O_CREAT, EACCES},
+      {"T:", O_RDONLY | O_DIRECTORY, 0},
+  };
+  int wrong = 0;
+  for (const Case& c : cases) {
+    auto place = platform::HostPlaceOf(c.name);
+    errno = 0;
+    const int fd = place ? platform::OpenHostPlace(*place, c.flags, 0600) : -1;
+    if ((fd >= 0 ? 0 : errno) != c.error) {
+      std::fprintf(stderr, "%s: errno %d, not %d\n", c.name, fd >= 0 ? 0 : errno, c.error);
+      ++wrong;
+    }
+    if (fd >= 0)
+      close(fd);
+  }
+  if (zxtest::FileExists(folder + "/../x")) {
+    std::fprintf(stderr, "a file was made outside the folder\n");
+    ++wrong;
+  }
+  return wrong;
+}
+
+TEST(HostPlaceOf, TheWalkWithoutOpenat2AnswersAsOpenat2Does) {
+  zxtest::TempDir dir;
+  zxtest::TempDir elsewhere;
+  Environment env(dir.path().c_str(), nullptr);
+  const auto folder = platform::TemporaryFolder();
+  ASSERT_TRUE(folder);
+  std::filesystem::create_symlink(elsewhere.Write("secret", "keep"), *folder + "/link");
+  std::filesystem::create_directory_symlink(elsewhere.path(), *folder + "/sub");
+  std::filesystem::create_directory(*folder + "/real");
+  EXPECT_EQ(WrongAnswers(*folder), 0);
+  std::filesystem::remove(*folder + "/real/new");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!HideOpenat2())
+          std::_Exit(100);
+        // openat2 is gone: the walk answers.
+        struct open_how how = {};
+        if (syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how) != -1 || errno != ENOSYS)
+          std::_Exit(101);
+        std::_Exit(WrongAnswers(*folder));
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(zxtest::ReadFile(elsewhere.Path("secret")), "keep");
+  EXPECT_FALSE(zxtest::FileExists(elsewhere.Path("new")));
 }
 
 }  // namespace
