@@ -1,0 +1,7 @@
+#AUTOSTART=1
+#AUTOSTART_LINE=20
+   10  LET W=CODE "0"   # a note
+   20  POKE $4000,0x1F
+#ASM
+ret
+#ENDASM
