@@ -251,6 +251,7 @@ view_pressed=$(now)
 xdotool mousemove --window "$main" $right $row3 click 1
 viewer=$(wait_window '^toad\.p$')
 viewer_shown=$(now)
+wait_title 'Caddywick: listed toad.p'
 [[ -f "$temp_file" ]] || fail "no listing in $temp_file"
 grep -q "FILE: $home/toad.p" "$temp_file" || fail "the listing is not of $home/toad.p"
 
