@@ -8,6 +8,11 @@
 namespace zxinspect {
 namespace {
 
+// The ZX81 code of the digit 0; 1 to 9 follow it.
+constexpr std::uint8_t kDigitZero = 28;
+// The ZX81 code of the decimal point.
+constexpr std::uint8_t kPoint = 27;
+
 zx81::Zx81Number FiveBytes(std::span<const std::uint8_t> bytes) {
   zx81::Zx81Number number{};
   std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), number.size()), number.begin());
@@ -58,7 +63,17 @@ bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std
     return true;
   // The number the ZX81 stores for the literal as it takes it while the
   // line is typed ("1E" is 1, "." is 0).
-  const std::optional<zx81::Zx81Number> read = zx81::NumberLiteralValue(*characters);
+  // Digits with at most one point among them and no exponent (the most
+  // common literals) are read as they stand; NumberLiteralValue would read
+  // them the same.
+  const auto digits = std::count_if(text.begin(), text.end(), [](std::uint8_t code) {
+    return code >= kDigitZero && code <= kDigitZero + 9;
+  });
+  const auto points = std::count(text.begin(), text.end(), kPoint);
+  const bool plain =
+      digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == text.size();
+  const std::optional<zx81::Zx81Number> read =
+      plain ? zx81::ParseZx81Number(*characters) : zx81::NumberLiteralValue(*characters);
   if (!read)
     return true;
   const zx81::Zx81Number stored = FiveBytes(hidden);
