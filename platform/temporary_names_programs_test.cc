@@ -82,6 +82,8 @@ TEST(TemporaryNames, HostileNamesAreRefusedByEveryProgram) {
   const std::string tamsel_no_input = std::string(kTamselBanner) + "unable to open input file\n";
   const std::string quenby = kQuenbyBanner;
   const Case cases[] = {
+      {"tamsel", {"frog.p", "T:lnk/x.81"}, tamsel_no_output, "", 10},
+      {"tamsel", {"frog.p", "T:final.81"}, tamsel_no_output, "", 10},
       {"tamsel", {"frog.p", "T:../escape.81"}, tamsel_no_output, "", 10},
       {"tamsel", {"frog.p", "T:a/../../escape.81"}, tamsel_no_output, "", 10},
       {"tamsel", {"frog.p", "T:@OUTSIDE@/abs.81"}, tamsel_no_output, "", 10},
