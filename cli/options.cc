@@ -61,13 +61,13 @@ std::variant<ParsedArguments, std::string> ParseOptions(std::string_view program
         found = candidates[0];
       if (found == nullptr && candidates.size() > 1) {
         std::string message =
-            Prefix(program) + "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+            Prefix(program) + "option '" + word + "' is ambiguous; possibilities:";
         for (const OptionSpec* spec : candidates)
           message += " '--" + std::string(spec->long_name) + "'";
         return message;
       }
       if (found == nullptr)
-        return Prefix(program) + "unrecognized option '--" + std::string(name) + "'";
+        return Prefix(program) + "unrecognized option '" + word + "'";
       const std::string spelled = "--" + std::string(found->long_name);
       GivenOption given{found->id, "", spelled};
       if (found->takes_value) {
@@ -76,7 +76,7 @@ std::variant<ParsedArguments, std::string> ParseOptions(std::string_view program
         } else if (i + 1 < args.size()) {
           given.value = args[++i];
         } else {
-          return Prefix(program) + "option '--" + std::string(name) + "' requires an argument";
+          return Prefix(program) + "option '" + spelled + "' requires an argument";
         }
       } else if (equals != std::string_view::npos) {
         return Prefix(program) + "option '" + spelled + "' doesn't allow an argument";

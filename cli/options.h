@@ -56,7 +56,8 @@ struct ParsedArguments {
 //   "<program>: option requires an argument -- 'x'"
 //   "<program>: option '--x' doesn't allow an argument"
 //   "<program>: option '--s' is ambiguous; possibilities: '--screen' '--scale'"
-// (the option's text as given, the long name full for "doesn't allow").
+// (the word as given for an unrecognized or ambiguous option, the long
+// name in full otherwise).
 std::variant<ParsedArguments, std::string> ParseOptions(std::string_view program,
                                                         std::span<const std::string> args,
                                                         std::span<const OptionSpec> specs);

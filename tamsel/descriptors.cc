@@ -48,20 +48,26 @@ std::int64_t FileSize(int fd) {
   return end;
 }
 
-std::vector<std::uint8_t> ReadHead(int fd, std::int64_t size) {
-  std::vector<std::uint8_t> head(
-      static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, P_HEAD_SIZE)));
+std::optional<std::vector<std::uint8_t>> ReadAt(int fd, std::int64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
   std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+  while (got < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got,
+                            static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      return {};
+      return std::nullopt;
     if (n == 0)
       break;
     got += static_cast<std::size_t>(n);
   }
-  head.resize(got);
-  return head;
+  bytes.resize(got);
+  return bytes;
+}
+
+std::vector<std::uint8_t> ReadHead(int fd, std::int64_t size, std::int64_t offset) {
+  auto head =
+      ReadAt(fd, offset, static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, P_HEAD_SIZE)));
+  return head ? std::move(*head) : std::vector<std::uint8_t>();
 }

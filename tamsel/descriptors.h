@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The ends of a copy (CopyEnds in tamsel/copy.h) between two descriptors,
@@ -29,9 +30,14 @@ class DescriptorEnds {
 // position is put back at the start), or -1 when it cannot be sought.
 std::int64_t FileSize(int fd);
 
-// The first min(size, P_HEAD_SIZE) bytes of the file open on `fd`, read
-// without moving its position: fewer when the file holds fewer, none when
-// the read fails.
-std::vector<std::uint8_t> ReadHead(int fd, std::int64_t size);
+// The first min(size, P_HEAD_SIZE) bytes from `offset` on of the file open
+// on `fd`, read without moving its position: fewer when the file holds
+// fewer, none when the read fails.
+std::vector<std::uint8_t> ReadHead(int fd, std::int64_t size, std::int64_t offset = 0);
+
+// Up to `count` bytes of the file open on `fd` from `offset` on, read
+// without moving its position: fewer when the file holds fewer; nothing
+// when a read fails (a pipe cannot be read this way).
+std::optional<std::vector<std::uint8_t>> ReadAt(int fd, std::int64_t offset, std::size_t count);
 
 #endif  // TAMSEL_DESCRIPTORS_H_

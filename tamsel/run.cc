@@ -1,9 +1,13 @@
 #include "tamsel/run.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "cli/cli.h"
@@ -12,6 +16,7 @@
 #include "tamsel/copy.h"
 #include "tamsel/descriptors.h"
 #include "tamsel/snapshot.h"
+#include "zx/program_file.h"
 
 namespace {
 
@@ -33,6 +38,13 @@ constexpr char kReadError[] = "\nerror reading input file\n";
 constexpr char kWriteError[] = "\nerror writing output file\n";
 constexpr char kCreated81[] = "\nCreated .81\n";
 constexpr char kCreatedP[] = "\nCreated .P\n";
+constexpr char kNoNameEnd[] = "\nthe name at the start of the .p81 input never ends\n";
+constexpr char kNoTapeName[] =
+    "\nno ZX81 tape name can be made of the output name (letters, digits, space and "
+    "\"$:?()><=+-*/;,.)\n";
+
+// The most bytes of a .p81 input looked at for the end of its name.
+constexpr std::size_t kP81NameSearch = std::size_t{64} << 10;
 
 // Where the messages go: each as the terminal shows it (the exact bytes
 // anywhere but on a terminal), flushed at once, so that it is out before
@@ -120,10 +132,53 @@ bool InputHolds(DescriptorEnds& ends, std::uint64_t count, std::span<std::uint8_
   return CopyBytes(input, count, false, buffer).result == CopyResult::kDone;
 }
 
+// The .p81 parts of a run: the length of the name in front of the input's
+// image (0 for any input but a .p81), and the name written in front of the
+// output's bytes (none for any output but a .p81).
+struct P81Parts {
+  std::int64_t input_name_length = 0;
+  std::vector<std::uint8_t> output_name;
+};
+
+// The tape name a .p81 output gets: its file name's last part (after the
+// last "/" or ":"), less the extension, in ZX81 codes; nothing when it has a
+// character the ZX81 has no code for, or none at all.
+std::optional<std::vector<std::uint8_t>> OutputTapeName(const std::string& output_name) {
+  std::string_view base = output_name;
+  const std::size_t cut = base.find_last_of("/:");
+  if (cut != std::string_view::npos)
+    base.remove_prefix(cut + 1);
+  base = base.substr(
+      0, base.size() - std::min(base.size(), zx::FormatExtension(zx::FileFormat::kZx81P81).size()));
+  return zx::Zx81NameFromText(base);
+}
+
+// Finds the end of a .p81 input's name (the input is open on `fd`, at its
+// start) and moves the input's position behind it. False, with the message
+// said, when it cannot be read or never ends.
+bool SkipInputName(int fd, P81Parts& parts, const Console& console) {
+  const auto head = ReadAt(fd, 0, kP81NameSearch);
+  if (!head) {
+    console.Say(kReadError);
+    return false;
+  }
+  const std::optional<std::size_t> length = zx::P81NameLength(*head);
+  if (!length) {
+    console.Say(kNoNameEnd);
+    return false;
+  }
+  parts.input_name_length = static_cast<std::int64_t>(*length);
+  if (lseek(fd, static_cast<off_t>(*length), SEEK_SET) < 0) {
+    console.Say(kReadError);
+    return false;
+  }
+  return true;
+}
+
 // .P to .81: the image bytes of the input (all of a bare memory image, all
 // but the trailer byte otherwise) copied into the output.
-int ConvertFilePTo81(const std::string& input_name, const std::string& output_name,
-                     const Console& console) {
+int ConvertFilePTo81(const std::string& input_name, const std::string& output_name, P81Parts& parts,
+                     bool input_p81, const Console& console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
   if (!in) {
     console.Say(kNoInput);
@@ -132,12 +187,15 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
   // The conversion needs no buffer of the file's size, but a file for which
   // the platform's allocator has no such block is refused as it always was
   // (an empty file, one that cannot be sought, one too large).
-  const std::int64_t size = FileSize(in.fd());
+  std::int64_t size = FileSize(in.fd());
+  if (input_p81 && size > 0 && !SkipInputName(in.fd(), parts, console))
+    return TAMSEL_FAILURE;
+  size -= parts.input_name_length;
   if (!MemoryBlock(static_cast<LONG>(size))) {
     console.Say(kNoMemory);
     return TAMSEL_FAILURE;
   }
-  const std::vector<std::uint8_t> head = ReadHead(in.fd(), size);
+  const std::vector<std::uint8_t> head = ReadHead(in.fd(), size, parts.input_name_length);
   const std::uint64_t count = PImageSize(head, static_cast<std::uint64_t>(size));
   const CopyBuffer buffer;
   cli::OutputFile out("tamsel");
@@ -147,6 +205,10 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
     return TAMSEL_FAILURE;
   }
   DescriptorEnds ends(in.fd(), out.fd());
+  if (!ends.Write(parts.output_name.data(), parts.output_name.size())) {
+    console.Say(InputHolds(ends, count, buffer.get()) ? kWriteError : kReadError);
+    return TAMSEL_FAILURE;
+  }
   const CopyOutcome copied = CopyBytes(ends, count, false, buffer.get());
   if (copied.result == CopyResult::kReadError) {
     console.Say(kReadError);
@@ -166,12 +228,14 @@ int ConvertFilePTo81(const std::string& input_name, const std::string& output_na
 
 // .81 to .P: the whole input copied into the output, then the trailer byte.
 int ConvertFile81ToP(const std::string& input_name, const std::string& output_name, bool checksum,
-                     const Console& console) {
+                     P81Parts& parts, bool input_p81, const Console& console) {
   DosFile in(platform::Open(input_name.c_str(), platform::MODE_OLDFILE));
   if (!in) {
     console.Say(kNoInput);
     return TAMSEL_FAILURE;
   }
+  if (input_p81 && !SkipInputName(in.fd(), parts, console))
+    return TAMSEL_FAILURE;
   cli::OutputFile out("tamsel");
   if (!out.Open(OutputName(output_name), nullptr)) {
     console.Say(kNoOutput);
@@ -179,6 +243,10 @@ int ConvertFile81ToP(const std::string& input_name, const std::string& output_na
   }
   const CopyBuffer buffer;
   DescriptorEnds ends(in.fd(), out.fd());
+  if (!ends.Write(parts.output_name.data(), parts.output_name.size())) {
+    console.Say(kWriteError);
+    return TAMSEL_FAILURE;
+  }
   const CopyOutcome copied = CopyBytes(ends, COPY_TO_END, checksum, buffer.get());
   if (copied.result == CopyResult::kReadError) {
     console.Say(kReadError);
@@ -211,6 +279,9 @@ Direction ChooseDirection(const TamselSwitches& switches, std::string_view input
     return Direction::k81ToP;
   if (switches.p)
     return Direction::kPTo81;
+  // A .p81 file holds a name and then .P bytes.
+  if (zx::FormatFromName(input_name) == zx::FileFormat::kZx81P81)
+    return Direction::kPTo81;
   return std::strncmp(InputExtension(input_name).c_str(), ".P", 2) == 0 ? Direction::kPTo81
                                                                         : Direction::k81ToP;
 }
@@ -239,7 +310,17 @@ int RunTamsel(const std::vector<std::string>& args, std::FILE* in, std::FILE* co
   const Direction direction = ChooseDirection(switches, input_name);
   platform::FreeArgs(parsed);
 
+  P81Parts parts;
+  const bool input_p81 = zx::FormatFromName(input_name) == zx::FileFormat::kZx81P81;
+  if (zx::FormatFromName(output_name) == zx::FileFormat::kZx81P81) {
+    std::optional<std::vector<std::uint8_t>> name = OutputTapeName(output_name);
+    if (!name) {
+      console.Say(kNoTapeName);
+      return TAMSEL_FAILURE;
+    }
+    parts.output_name = std::move(*name);
+  }
   if (direction == Direction::kPTo81)
-    return ConvertFilePTo81(input_name, output_name, console);
-  return ConvertFile81ToP(input_name, output_name, switches.checksum, console);
+    return ConvertFilePTo81(input_name, output_name, parts, input_p81, console);
+  return ConvertFile81ToP(input_name, output_name, switches.checksum, parts, input_p81, console);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,7 +105,12 @@ TEST(ChooseDirection, TheDirectionTable) {
   EXPECT_EQ(ChooseDirection({}, "game.bin"), Direction::k81ToP);
   EXPECT_EQ(ChooseDirection({}, "P"), Direction::k81ToP);
   EXPECT_EQ(ChooseDirection({}, ".p"), Direction::kPTo81);
-  EXPECT_EQ(ChooseDirection({}, "game.p81"), Direction::k81ToP);
+  // A .p81 file holds a name, then .P bytes: in any case of its extension.
+  EXPECT_EQ(ChooseDirection({}, "game.p81"), Direction::kPTo81);
+  EXPECT_EQ(ChooseDirection({}, "GAME.P81"), Direction::kPTo81);
+  TamselSwitches eighty_one;
+  eighty_one.eighty_one = true;
+  EXPECT_EQ(ChooseDirection(eighty_one, "game.p81"), Direction::k81ToP);
 }
 
 // Whole runs: input name and switches, and what lands in the output.
@@ -143,6 +149,62 @@ TEST(RunTamsel, DirectionsAndTrailers) {
     EXPECT_EQ(outcome.code, TAMSEL_OK) << c.input;
     EXPECT_EQ(zxtest::ReadFile(out), c.output) << c.input;
     EXPECT_EQ(zxtest::ReadFile(in), input) << c.input;
+  }
+}
+
+// A .p81 input is its name and its image: only the image is converted. A
+// .p81 output gets its file name (less the folder and the extension) as
+// its tape name in ZX81 codes, the last with bit 7 set; a file name that
+// has no ZX81 spelling is refused before anything is opened.
+TEST(RunTamsel, P81NamesAndImages) {
+  const std::string image = Image();
+  const std::string p_bytes = image + "\x77";
+  const std::string kNoNameEnd = "\nthe name at the start of the .p81 input never ends\n";
+  const std::string kNoTapeName =
+      "\nno ZX81 tape name can be made of the output name (letters, digits, space and "
+      "\"$:?()><=+-*/;,.)\n";
+  struct Case {
+    std::string input;
+    std::string input_bytes;
+    std::string output;
+    std::vector<std::string> switches;
+    std::string message;
+    std::optional<std::string> written;  // nothing: no output file
+  };
+  const std::string stock = "\x38\x39\x34\x28\xB0";  // STOCK
+  const std::string out = "\x34\x3A\xB9";            // OUT
+  const Case cases[] = {
+      {"STOCKS.P81", stock + p_bytes, "s.p", {}, kCreated81, image},
+      {"stocks.p81", stock + p_bytes, "s.81", {}, kCreated81, image},
+      {"STOCKS.P81", stock + p_bytes, "s.p", {"81"}, kCreatedP, p_bytes + "\x0B"},
+      {"STOCKS.P81", stock + p_bytes, "s.p", {"CHECKSUM"}, kCreatedP, p_bytes + Xor(p_bytes)},
+      {"game.bin", p_bytes, "out.p81", {"P"}, kCreated81, out + image},
+      {"game.81", image, "Out.P81", {}, kCreatedP, out + image + "\x0B"},
+      {"a.p81", "\xA6" + p_bytes, "b.p81", {}, kCreated81, "\xA7" + image},
+      {"game.81",
+       image,
+       "2 GO.p81",
+       {},
+       kCreatedP,
+       std::string("\x1E\x00\x2C\xB4", 4) + image + "\x0B"},
+      {"game.81", image, "my_game.p81", {}, kNoTapeName, std::nullopt},
+      {"game.81", image, ".p81", {}, kNoTapeName, std::nullopt},
+      {"game.81", image, "caf\xE9.p81", {}, kNoTapeName, std::nullopt},
+      {"x.p81", "\x01\x02\x03", "x.p", {}, kNoNameEnd, std::nullopt},
+      {"x.p81", "\x01\x02\x03", "x.p", {"81"}, kNoNameEnd, std::nullopt},
+      {"x.p81", "\xA6", "x.81", {}, kNoMemory, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    zxtest::TempDir dir;
+    const std::string in = dir.Write(c.input, c.input_bytes);
+    std::vector<std::string> args = {in, dir.Path(c.output)};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const Outcome outcome = Tamsel(args);
+    const std::string shown = c.input + " " + c.output;
+    EXPECT_EQ(outcome.console, kBanner + c.message) << shown;
+    EXPECT_EQ(outcome.code, c.written ? TAMSEL_OK : TAMSEL_FAILURE) << shown;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path(c.output)), c.written) << shown;
+    EXPECT_EQ(zxtest::ReadFile(in), c.input_bytes) << shown;
   }
 }
 

@@ -468,7 +468,19 @@ TEST(TamselCorpus, EveryFileBothWays) {
   for (const char* sub : {"zx81", "zx80", "pairs"}) {
     for (const std::string& file : zxfault::CorpusFiles(sub)) {
       SCOPED_TRACE(file);
-      const std::string bytes = zxfault::Bytes(file);
+      const std::string whole = zxfault::Bytes(file);
+      // A .p81 file's name (up to its first byte with bit 7 set) is not
+      // converted: only the .P bytes behind it.
+      std::string extension = std::filesystem::path(file).extension().string();
+      for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::size_t name_length = 0;
+      if (extension == ".p81") {
+        while (name_length < whole.size() && (whole[name_length] & 0x80) == 0)
+          ++name_length;
+        ++name_length;
+      }
+      const std::string bytes = whole.substr(std::min(name_length, whole.size()));
       std::string console;
       EXPECT_EQ(Tamsel({file, p, "81"}, console), TAMSEL_OK) << console;
       EXPECT_EQ(zxfault::Bytes(p), bytes + "\x0B");
@@ -487,7 +499,7 @@ TEST(TamselCorpus, EveryFileBothWays) {
         const bool bare = e_line == 16393 + bytes.size();
         EXPECT_EQ(zxfault::Bytes(eighty_one), bare ? bytes : bytes.substr(0, bytes.size() - 1));
       }
-      EXPECT_EQ(zxfault::Bytes(file), bytes);
+      EXPECT_EQ(zxfault::Bytes(file), whole);
       ++files;
     }
   }
