@@ -248,7 +248,7 @@ class Run {
           std::fputs(kUsage, out_);
           return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
         case kVersionOption:
-          std::fprintf(out_, "%s, %s\n", kVersion, cli::kSuiteVersion);
+          std::fputs(cli::VersionText(kVersion).c_str(), out_);
           return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
         case ':':
           return BadOptions("the option " + Shown(argv[optind - 1]) + " wants a value");
