@@ -5,7 +5,8 @@
 // read back whole and identical out of those tried, and a "!" for any read
 // as whole that was not identical (that must never show).
 //
-//   tape_grid [--programs N] [--rate HZ] [--threads N] [--quick]
+//   tape_grid [--programs N] [--rate HZ] [--threads N] [--quick] [--verbose]
+//             [--only SNR SPEED WOW]
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -28,6 +29,12 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Set by --verbose: each program's blocks and problems on stderr.
+bool g_verbose = false;
+// Set by --only SNR SPEED WOW: that one condition.
+bool g_only = false;
+double g_snr = 0, g_speed = 1, g_wow = 0;
 
 struct Program {
   std::string name;
@@ -84,7 +91,18 @@ int TryOne(const Program& program, const zxtest::TapeChannel& channel, int rate,
   tape::Decoder decoder(rate);
   decoder.Feed(worn);
   decoder.Finish();
-  for (const tape::DecodedBlock& block : decoder.TakeBlocks()) {
+  std::vector<tape::DecodedBlock> blocks = decoder.TakeBlocks();
+  if (g_verbose) {
+    std::string line = program.name + ": " + std::to_string(blocks.size()) + " blocks";
+    for (const tape::DecodedBlock& block : blocks) {
+      tape::TapeProgram checked = tape::CheckBlock(block);
+      line += "; " + std::to_string(block.bytes.size()) + " bytes";
+      for (const std::string& p : checked.problems)
+        line += ", " + p;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  for (const tape::DecodedBlock& block : blocks) {
     tape::TapeProgram checked = tape::CheckBlock(block);
     if (!checked.whole)
       continue;
@@ -139,10 +157,20 @@ int main(int argc, char** argv) {
       rate = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
       threads = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--only") && i + 3 < argc) {
+      g_only = true;
+      g_snr = std::atof(argv[++i]);
+      g_speed = std::atof(argv[++i]);
+      g_wow = std::atof(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--verbose")) {
+      g_verbose = true;
     } else if (!std::strcmp(argv[i], "--quick")) {
       quick = true;
     } else {
-      std::fprintf(stderr, "usage: tape_grid [--programs N] [--rate HZ] [--threads N] [--quick]\n");
+      std::fprintf(
+          stderr,
+          "usage: tape_grid [--programs N] [--rate HZ] [--threads N] [--quick] [--verbose] "
+          "[--only SNR SPEED WOW]\n");
       return 2;
     }
   }
@@ -167,6 +195,12 @@ int main(int argc, char** argv) {
                   ->tape_bytes.size(),
               bytes, rate);
 
+  if (g_only) {
+    std::printf("%s\n", Cell(Run(programs, {.speed = g_speed, .wow = g_wow, .snr_db = g_snr}, rate,
+                                 threads))
+                            .c_str());
+    return 0;
+  }
   const double snrs[] = {30, 20, 15, 10, 6, 3};
   const double speeds[] = {0.85, 0.90, 1.0, 1.10, 1.15};
   const double wows[] = {0, 0.005, 0.01, 0.02};

@@ -26,7 +26,9 @@ constexpr double kLowRateQ = 0.5;
 constexpr double kEnvelopeUs = 150;
 // A train ends after this long without signal (a rest inside a train is
 // 149 us at nominal speed, the silence after a bit 1300-1500 us).
-constexpr double kTrainHangUs = 450;
+constexpr double kTrainHangUs = 300;
+// ... but never fewer samples than this (the envelope ripples at low rates).
+constexpr std::int64_t kShortestHang = 3;
 // A burst longer than this is not a train (a 1 is 2551 us): noise.
 constexpr double kLongestTrainUs = 9000;
 // Nominal train lengths of a 0 (4 pulses) and a 1 (9 pulses), and the
@@ -117,6 +119,9 @@ class DecoderState {
   std::int64_t last_above_ = 0;
   double burst_sum_ = 0;
   double peak_ = 0;  // the envelope's highest in this burst
+  // The stretch being under the start level (from, or -1), and the
+  // longest one so far, in this burst.
+  std::int64_t low_start_ = -1, low_best_start_ = 0, low_best_end_ = 0;
 
   // Learned shapes of the signal, in samples.
   Learned zero_len_, one_len_, gap_;
@@ -159,7 +164,7 @@ DecoderState::DecoderState(int rate)
   env_k_ = 1 - std::exp(-1 / (kEnvelopeUs * us_));
   noise_k_ = 1 - std::exp(-1 / (kNoiseUs * us_));
   signal_decay_ = std::exp(-1 / (kSignalDecayUs * us_));
-  hang_ = std::max<std::int64_t>(1, std::llround(kTrainHangUs * us_));
+  hang_ = std::max<std::int64_t>(kShortestHang, std::llround(kTrainHangUs * us_));
   longest_ = std::llround(kLongestTrainUs * us_);
   zero_len_.value *= us_;
   one_len_.value *= us_;
@@ -186,6 +191,19 @@ void DecoderState::Feed(std::span<const float> samples) {
       double level = std::max(signal_, peak_) - noise_;
       double off = std::max({noise_ * kOffOverNoise, noise_ + kOffFraction * level, kFloor * 0.5});
       burst_sum_ += env_;
+      // The longest stretch under the level that starts a train: where
+      // noise bridged the silence between two trains, if it did.
+      double on = std::max({noise_ * kOnOverNoise, noise_ + kOnFraction * level, kFloor});
+      if (env_ < on) {
+        if (low_start_ < 0)
+          low_start_ = n_;
+      } else if (low_start_ >= 0) {
+        if (n_ - low_start_ > low_best_end_ - low_best_start_) {
+          low_best_start_ = low_start_;
+          low_best_end_ = n_;
+        }
+        low_start_ = -1;
+      }
       if (env_ > off) {
         last_above_ = n_;
         if (n_ - burst_start_ > longest_) {
@@ -202,7 +220,15 @@ void DecoderState::Feed(std::span<const float> samples) {
         if (static_cast<double>(length) >= 0.4 * zero_len_.value) {
           signal_ = signal_ > noise_ ? signal_ + 0.3 * (mean - signal_) : mean;
         }
-        OnTrain(Train{burst_start_, last_above_, false});
+        // Longer than a 1, with a long low stretch inside: two trains.
+        if (static_cast<double>(length) >
+                one_len_.value + 0.5 * (one_len_.value - zero_len_.value) &&
+            static_cast<double>(low_best_end_ - low_best_start_) > 0.25 * gap_.value) {
+          OnTrain(Train{burst_start_, low_best_start_, false});
+          OnTrain(Train{low_best_end_, last_above_, false});
+        } else {
+          OnTrain(Train{burst_start_, last_above_, false});
+        }
       }
     } else {
       double on = std::max({noise_ * kOnOverNoise, noise_ + kOnFraction * span, kFloor});
@@ -212,6 +238,8 @@ void DecoderState::Feed(std::span<const float> samples) {
         last_above_ = n_;
         burst_sum_ = env_;
         peak_ = env_;
+        low_start_ = -1;
+        low_best_start_ = low_best_end_ = 0;
       } else {
         if (n_ - last_above_ > hang_)
           noise_ += noise_k_ * (env_ - noise_);
@@ -412,6 +440,11 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
         }
       }
     }
+#ifdef TAPE_DEBUG
+    fprintf(stderr, "MISSING at %.4f interval %.0f k %d j %d err %.0f len %.0f next_len %.0f\n",
+            train.start / (us_ * 1e6), interval / us_, best_k, best_j, best_err / us_, length / us_,
+            next_length / us_);
+#endif
     if (starts[best_start].bit >= 0) {
       next->start = static_cast<std::int64_t>(std::llround(starts[best_start].at));
       next->forced = starts[best_start].bit;
@@ -433,8 +466,12 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
     return;
   }
   double p_interval = (interval - slot_zero) / spread;
-  int bit = train.forced >= 0 ? train.forced : (p_length + p_interval) > 1.0 ? 1 : 0;
-  bool sure = !train.doubtful && sure_at(p_length, bit) && sure_at(p_interval, bit);
+  // The spacing of the trains' starts is the steadier measure: noise
+  // stretches a train's end, not its start. The length has to agree, not
+  // to be exact.
+  int bit = train.forced >= 0 ? train.forced : (0.3 * p_length + 0.7 * p_interval) > 0.5 ? 1 : 0;
+  bool sure = !train.doubtful && train.forced < 0 && std::fabs(p_interval - bit) < 0.25 &&
+              (bit ? p_length > 0.5 && p_length < 1.6 : p_length < 0.5 && p_length > -0.5);
   // Learning follows the bits both measures agree on, so that a speed
   // far from nominal is learned, not only one near it.
   bool agreed = !train.doubtful && by_length == bit && (p_interval > 0.5 ? 1 : 0) == bit &&
@@ -443,6 +480,11 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
     (bit ? one_len_ : zero_len_).Add(length);
     gap_.Add(interval - length);
   }
+#ifdef TAPE_DEBUG
+  if (!sure)
+    fprintf(stderr, "UNSURE at %.4f pL %.2f pI %.2f doubtful %d\n", train.start / (us_ * 1e6),
+            p_length, p_interval, train.doubtful);
+#endif
   PushBit(bit, !sure);
   block_.end_sample = static_cast<std::uint64_t>(train.end);
 }

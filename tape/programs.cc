@@ -121,9 +121,15 @@ TapeProgram CheckBlock(const DecodedBlock& block) {
     }
   }
   program.image.assign(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
-  for (std::size_t i = 0; i < skip + length; ++i) {
+  for (std::size_t i = 0; i < skip && i < block.uncertain.size(); ++i) {
+    if (block.uncertain[i]) {
+      problem("the tape name was not read with confidence");
+      break;
+    }
+  }
+  for (std::size_t i = skip; i < skip + length; ++i) {
     if (i < block.uncertain.size() && block.uncertain[i]) {
-      program.uncertain_addresses.push_back(static_cast<long>(i) - static_cast<long>(skip) + base);
+      program.uncertain_addresses.push_back(static_cast<long>(i - skip) + base);
     }
   }
   if (program.uncertain_addresses.size() == 1) {
