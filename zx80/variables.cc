@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "zx80/number.h"
+
 namespace zx80 {
 namespace {
 
@@ -9,7 +11,7 @@ using zx::Variable;
 using zx::VariableKind;
 
 // The bytes of a number.
-constexpr long kNumberSize = 2;
+constexpr long kNumberSize = static_cast<long>(ZX80_NUMBER_SIZE);
 // The code that ends a string.
 constexpr std::uint8_t kQuote = 1;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zx80/number.h"
 #include "zx81/number.h"
 #include "zx81/number_literal.h"
 
@@ -19,22 +20,17 @@ zx81::Zx81Number FiveBytes(std::span<const std::uint8_t> bytes) {
   return number;
 }
 
-int Zx80Integer(std::span<const std::uint8_t> bytes) {
-  const int word = bytes.size() >= 2 ? bytes[0] | bytes[1] << 8 : 0;
-  return word >= 0x8000 ? word - 0x10000 : word;
-}
-
 }  // namespace
 
 double NumberValue(Machine machine, std::span<const std::uint8_t> bytes) {
   if (machine == Machine::kZx80)
-    return Zx80Integer(bytes);
+    return zx80::Zx80IntegerValue(bytes);
   return zx81::Zx81NumberValue(FiveBytes(bytes));
 }
 
 std::string NumberText(Machine machine, std::span<const std::uint8_t> bytes) {
   if (machine == Machine::kZx80)
-    return std::to_string(Zx80Integer(bytes));
+    return std::to_string(zx80::Zx80IntegerValue(bytes));
   return zx81::FormatZx81Number(FiveBytes(bytes));
 }
 
