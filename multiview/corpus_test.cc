@@ -1,6 +1,6 @@
-// Every listing quenby writes of the real-program corpus, laid out as cells
-// in both fonts and shown by the program in the terminal: what each
-// rendering must hold.
+// Every listing quenby writes of the real-program corpus, and every BASIC
+// text zxbasic writes of it, laid out as cells in both fonts and shown by
+// the program in the terminal: what each rendering must hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,6 +156,42 @@ TEST(MultiviewCorpusTest, EveryQuenbyListingRendersWhatItHolds) {
   // The corpus has block graphics and inverse text.
   EXPECT_GT(graphics, 0u);
   EXPECT_GT(inverse_cells, 0u);
+}
+
+// Every BASIC text zxbasic writes of the corpus that holds a character of
+// more than one byte is shown as the UTF-8 it is: in the terminal the same
+// text again, laid out with no replacement character.
+TEST(MultiviewCorpusTest, EveryZxbasicTextShowsAsItsUtf8) {
+  const std::vector<std::string> programs = zxtest::CorpusFiles("zx81");
+  if (programs.empty())
+    GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
+  zxtest::TempDir dir;
+  const std::string text_file = dir.Path("program.bas");
+  std::size_t shown_texts = 0;
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    std::remove(text_file.c_str());
+    const zxtest::Run list = zxtest::RunProgram("zxbasic", {"list", program, "-o", text_file});
+    const auto text = zxtest::ReadFile(text_file);
+    if (list.code != 0 || !text || !IsMultiByteUtf8(*text))
+      continue;
+    ++shown_texts;
+    for (ViewerFont font : {ViewerFont::kPlain, ViewerFont::kSpectrum}) {
+      for (const auto& line : RenderListing(*text, font).lines) {
+        for (const ViewerCell& cell : line)
+          ASSERT_NE(cell.character, VIEWER_REPLACEMENT_CHARACTER);
+      }
+    }
+    zxtest::RunOptions options;
+    options.env = {"DISPLAY"};
+    const zxtest::Run shown =
+        zxtest::RunProgram("multiview", {text_file, "FONTNAME", "Spectrum"}, options);
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out, *text);
+  }
+  // Most of the corpus draws with block graphics or the pound sign.
+  EXPECT_GT(shown_texts, 50u);
 }
 
 }  // namespace
