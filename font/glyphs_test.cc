@@ -262,7 +262,8 @@ TEST(FontGraphicTest, EveryGraphicHasTheShapeOfItsCode) {
     if (!zx81::IsZx81Graphic(static_cast<std::uint8_t>(code)))
       continue;
     const Glyph& glyph = *Zx81GraphicGlyph(static_cast<std::uint8_t>(code));
-    const zx81::Zx81GraphicShape shape = zx81::Zx81GraphicQuadrants(static_cast<std::uint8_t>(code));
+    const zx81::Zx81GraphicShape shape =
+        zx81::Zx81GraphicQuadrants(static_cast<std::uint8_t>(code));
     for (int y = 0; y < kGlyphSize; ++y) {
       for (int x = 0; x < kGlyphSize; ++x) {
         const bool even = (x + y) % 2 == 0;
