@@ -36,7 +36,7 @@ void BM_OrvaneConverter(benchmark::State& state) {
 BENCHMARK(BM_OrvaneConverter)->ArgName("random")->Arg(0)->Arg(1);
 
 // A sink that throws the text away.
-class NullSink final : public OrvaneSink {
+class NullSink final : public listing::ByteSink {
  public:
   bool Write(const char*, std::size_t) override { return true; }
 };

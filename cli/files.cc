@@ -41,8 +41,9 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
       return false;
     }
     if (wrote == 0) {
-      // A write that takes nothing and reports no error would loop forever.
-      errno = EIO;
+      // A write that takes nothing and reports no error would loop forever;
+      // it is taken for a full device.
+      errno = ENOSPC;
       return false;
     }
     done += static_cast<std::size_t>(wrote);

@@ -23,7 +23,8 @@ using UniqueFd = platform::UniqueFd;
 
 // Writes every byte to `fd`: a short write goes on with the rest, a write
 // interrupted by a signal (EINTR) is made again. False, with errno set,
-// when a write fails (ENOSPC, EPIPE, EBADF, ...); some bytes may have been
+// when a write fails (ENOSPC, EPIPE, EBADF, ...; ENOSPC too for a write
+// that takes no byte and reports no error); some bytes may have been
 // written then. Nothing to write is success.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 bool WriteAll(int fd, std::string_view text);

@@ -32,7 +32,7 @@ std::string Converted(OrvaneConverter& converter, const std::uint8_t* data, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   OrvaneMemorySource in({data, size});
-  OrvaneStringSink out;
+  listing::StringSink out;
   FUZZ_CHECK(ConvertOrvaneBody(in, out) == OrvaneBodyResult::kDone);
   const std::string& text = out.text();
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const OrvaneOverlap overlap =
       size > 2 && data[2] % 8 == 0 ? OrvaneOverlap::kThreads : OrvaneOverlap::kNone;
   OrvaneMemorySource pieces_in({data, size});
-  OrvaneStringSink pieces_out;
+  listing::StringSink pieces_out;
   FUZZ_CHECK(ConvertOrvaneBodyInPieces(pieces_in, pieces_out, overlap, piece) ==
              OrvaneBodyResult::kDone);
   FUZZ_CHECK(pieces_out.text() == text);

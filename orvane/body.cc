@@ -59,7 +59,8 @@ std::unique_ptr<char[]> TextRoom(std::size_t piece_size) {
 }
 
 // Read, convert and write one piece after the other.
-OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, OrvaneSink& out, std::size_t piece_size) {
+OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, listing::ByteSink& out,
+                                     std::size_t piece_size) {
   const PieceBytes bytes(piece_size);
   const std::unique_ptr<char[]> text = TextRoom(piece_size);
   OrvaneConverter converter;
@@ -139,7 +140,7 @@ class Converters {
   }
 
   // Writes the pieces in order, in the calling thread.
-  OrvaneBodyResult WriteAll(OrvaneSink& out) {
+  OrvaneBodyResult WriteAll(listing::ByteSink& out) {
     for (std::uint64_t n = 0;; ++n) {
       Slot& slot = slots_[n % kSlots];
       Await(slot_filled_, [&] { return slot.filled.load(); });
@@ -231,9 +232,9 @@ class Converters {
   std::array<Slot, kSlots> slots_;
   std::mutex mutex_;
   std::atomic<bool> stopping_ = false;
-  std::atomic<std::uint64_t> next_piece_ = 0;  // the next piece no converter has taken
-  std::atomic<bool> ended_ = false;            // a piece was the last: take no more
-  std::condition_variable slot_filled_;        // the writer waits for its next piece
+  std::atomic<std::uint64_t> next_piece_ = 0;               // the next piece no converter has taken
+  std::atomic<bool> ended_ = false;                         // a piece was the last: take no more
+  std::condition_variable slot_filled_;                     // the writer waits for its next piece
   std::array<std::condition_variable, kSlots> slot_freed_;  // converters wait for a slot
   // Last: joined before what they use goes.
   std::vector<std::jthread> threads_;
@@ -255,13 +256,8 @@ OrvaneRead OrvaneMemorySource::ReadAt(std::uint64_t offset, std::uint8_t* buffer
   return {n, false};
 }
 
-bool OrvaneStringSink::Write(const char* bytes, std::size_t size) {
-  text_.append(bytes, size);
-  return true;
-}
-
-OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, OrvaneSink& out, OrvaneOverlap overlap,
-                                           std::size_t piece_size) {
+OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, listing::ByteSink& out,
+                                           OrvaneOverlap overlap, std::size_t piece_size) {
   if (overlap == OrvaneOverlap::kThreads && std::thread::hardware_concurrency() >= 2) {
     Converters converters(in, piece_size);
     if (converters.Start())
@@ -270,6 +266,7 @@ OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, OrvaneSink& out, Or
   return ConvertPieceByPiece(in, out, piece_size);
 }
 
-OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out, OrvaneOverlap overlap) {
+OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, listing::ByteSink& out,
+                                   OrvaneOverlap overlap) {
   return ConvertOrvaneBodyInPieces(in, out, overlap, kPieceSize);
 }

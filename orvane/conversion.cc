@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/files.h"
 #include "orvane/conversion_internal.h"
 #include "orvane/vector_steps.h"
 #include "platform/stdio_files.h"
@@ -423,20 +424,11 @@ class FileSource final : public OrvaneSource {
   bool failed_ = false;
 };
 
-class FileSink final : public OrvaneSink {
+class FileSink final : public listing::ByteSink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
   bool Write(const char* bytes, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, bytes, size);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return cli::WriteAll(fd_, std::string_view(bytes, size));
   }
 
  private:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "listing/streams.h"
 
 // Exit codes of the run.
 inline constexpr int ORVANE_OK = 0;
@@ -113,17 +114,12 @@ class OrvaneSource {
   virtual OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) = 0;
 };
 
-// Where the text goes. A run writes from one thread at a time, not always
-// the same one.
-class OrvaneSink {
- public:
-  virtual ~OrvaneSink() = default;
-  // Writes all `size` bytes; false when they could not all be written.
-  virtual bool Write(const char* bytes, std::size_t size) = 0;
-};
+// The text goes to a listing::ByteSink (listing/streams.h), the sink of
+// every listing of the suite; a run writes to it from one thread at a time,
+// not always the same one. The source stays a kind of its own: the threads
+// of OrvaneOverlap::kThreads read it at positions, all at once.
 
-// A source over bytes in memory (which must outlive it), and a sink that
-// collects the text in memory.
+// A source over bytes in memory (which must outlive it).
 class OrvaneMemorySource final : public OrvaneSource {
  public:
   explicit OrvaneMemorySource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
@@ -132,15 +128,6 @@ class OrvaneMemorySource final : public OrvaneSource {
 
  private:
   std::span<const std::uint8_t> rest_;
-};
-
-class OrvaneStringSink final : public OrvaneSink {
- public:
-  bool Write(const char* bytes, std::size_t size) override;
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 // How a body conversion ended.
@@ -166,7 +153,7 @@ enum class OrvaneOverlap {
 // `out` until the end of the input. Stops at the first failure, in the order
 // of the body: the text of the bytes read before a read failure is written
 // first.
-OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, OrvaneSink& out,
+OrvaneBodyResult ConvertOrvaneBody(OrvaneSource& in, listing::ByteSink& out,
                                    OrvaneOverlap overlap = OrvaneOverlap::kNone);
 
 // The whole program: `args` are the command-line arguments after the program

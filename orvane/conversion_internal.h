@@ -39,7 +39,7 @@ std::size_t DropSilentOrvaneCodes(OrvanePath path, const std::uint8_t* in, std::
 
 // ConvertOrvaneBody with pieces of `piece_size` bytes (its own are far
 // larger), so that tests can see many pieces pass in a small body.
-OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, OrvaneSink& out, OrvaneOverlap overlap,
-                                           std::size_t piece_size);
+OrvaneBodyResult ConvertOrvaneBodyInPieces(OrvaneSource& in, listing::ByteSink& out,
+                                           OrvaneOverlap overlap, std::size_t piece_size);
 
 #endif  // ORVANE_CONVERSION_INTERNAL_H_

@@ -276,7 +276,7 @@ class FailingSource final : public OrvaneSource {
 
 // A sink that takes `room` bytes, then fails; it counts the writes tried
 // after it failed.
-class FullSink final : public OrvaneSink {
+class FullSink final : public listing::ByteSink {
  public:
   explicit FullSink(std::size_t room) : room_(room) {}
   bool Write(const char* bytes, std::size_t size) override {
@@ -553,7 +553,7 @@ TEST(ConvertOrvaneBody, EveryWayGivesThePlainText) {
   for (OrvaneOverlap overlap : {OrvaneOverlap::kNone, OrvaneOverlap::kThreads}) {
     for (std::size_t piece : {1u, 2u, 3u, 31u, 32u, 33u, 1000u, 6999u, 7000u, 7001u}) {
       OrvaneMemorySource in(bytes);
-      OrvaneStringSink out;
+      listing::StringSink out;
       EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, overlap, piece), OrvaneBodyResult::kDone)
           << int(overlap) << " " << piece;
       EXPECT_EQ(out.text(), expected) << int(overlap) << " " << piece;
@@ -600,7 +600,7 @@ TEST(ConvertOrvaneBody, SlowPiecesAreWrittenInOrder) {
   for (const Case c : {Case{3, 1}, Case{0, 30}}) {
     for (std::size_t piece : {97u, 256u}) {
       SlowPiecesSource in(bytes, piece, c.every, std::chrono::milliseconds(c.delay_ms));
-      OrvaneStringSink out;
+      listing::StringSink out;
       EXPECT_EQ(ConvertOrvaneBodyInPieces(in, out, OrvaneOverlap::kThreads, piece),
                 OrvaneBodyResult::kDone)
           << c.every << " " << piece;

@@ -1,4 +1,6 @@
 // Files with the platform's locks and buffered byte I/O, and memory blocks.
+#include "cli/files.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "platform/dos/dos.h"
 #include "platform/host_names.h"
@@ -83,26 +86,6 @@ ssize_t ReadSome(int fd, void* to, std::size_t count) {
   return got;
 }
 
-// Writes all `count` bytes; false with errno on a failure.
-bool WriteAll(int fd, const unsigned char* from, std::size_t count) {
-  constexpr std::size_t kMaxCall = std::size_t{1} << 30;
-  while (count > 0) {
-    const ssize_t put = ::write(fd, from, std::min(count, kMaxCall));
-    if (put < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (put == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    from += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Writes out the buffered bytes; false with IoErr set on a failure (the
 // bytes are dropped either way, and the failure is remembered for Close).
 bool WriteOut(BPTR file) {
@@ -110,7 +93,7 @@ bool WriteOut(BPTR file) {
     return true;
   const std::size_t pending = static_cast<std::size_t>(file->write_pos - file->buffer);
   file->write_pos = file->buffer;
-  if (pending == 0 || WriteAll(file->fd, file->buffer, pending))
+  if (pending == 0 || cli::WriteAll(file->fd, std::span<const std::uint8_t>(file->buffer, pending)))
     return true;
   Fail(file, errno);
   file->write_failed = true;
@@ -297,7 +280,7 @@ LONG Write(BPTR file, const void* buffer, LONG length) {
     return -1;
   if (count >= FILE_BUFFER_SIZE) {
     // Large counts go straight from the caller's memory.
-    if (!WriteAll(file->fd, from, count)) {
+    if (!cli::WriteAll(file->fd, std::span<const std::uint8_t>(from, count))) {
       Fail(file, errno);
       file->write_failed = true;
       return -1;

@@ -363,14 +363,14 @@ namespace {
 // values, exactly when it matches the argument words.
 TEST(ReadArgs, TheArgumentTextAsWrittenKeepsQuotedItemsValues) {
   const std::string tmpl = "INFILE/A,OUTFILE/A,P/S,81/S,CHECKSUM/S";
-  struct Case {
+  struct QuotedCase {
     const char* name;
     std::optional<std::string> written;
     std::vector<std::string> words;
     LONG error;
     std::vector<std::string> slots;
   };
-  const Case cases[] = {
+  const QuotedCase cases[] = {
       {"a quoted P is a name",
        "\"P\" \"out.81\" P",
        {"P", "out.81", "P"},
@@ -413,7 +413,7 @@ TEST(ReadArgs, TheArgumentTextAsWrittenKeepsQuotedItemsValues) {
        0,
        {"P", "a\"b", "-", "-", "-"}},
   };
-  for (const Case& c : cases) {
+  for (const QuotedCase& c : cases) {
     const std::vector<std::string> words =
         c.written ? platform::WordsAsWritten(*c.written, c.words) : c.words;
     const Parsed parsed = Parse(tmpl, words);
