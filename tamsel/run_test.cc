@@ -293,13 +293,18 @@ TEST(RunTamsel, UsageFailures) {
   EXPECT_EQ(zxtest::ReadFile(in), "xy");
 }
 
+// Inputs and outputs that cannot be opened, the input itself by any name
+// among them: the message, and no file created or changed.
 TEST(RunTamsel, FilesThatCannotBeOpened) {
   zxtest::TempDir dir;
   const std::string in_p = dir.Write("in.p", "abc");
   const std::string in_81 = dir.Write("in.81", "abc");
   const std::string empty_p = dir.Write("empty.p", "");
-  const std::string empty_81 = dir.Write("empty.81", "");
   const std::string kept = dir.Write("kept", "old contents");
+  std::filesystem::create_symlink(in_p, dir.Path("link.p"));
+  std::filesystem::create_symlink(in_81, dir.Path("link.81"));
+  std::filesystem::create_hard_link(in_81, dir.Path("hard.81"));
+  const std::string too_long = "/" + std::string(5000, 'x');
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -310,20 +315,40 @@ TEST(RunTamsel, FilesThatCannotBeOpened) {
       {"missing .81 input", {dir.Path("none.81"), kept}, kNoInput},
       {"folder as input", {dir.path(), kept, "P"}, kNoInput},
       {"folder as .81 input", {dir.path(), kept}, kNoInput},
+      {"input name too long", {too_long, kept}, kNoInput},
+      {"input name of two quotes", {"\"\"", kept}, kNoInput},
       {"output folder missing", {in_p, dir.Path("no/out")}, kNoOutput},
       {"output folder missing .81", {in_81, dir.Path("no/out")}, kNoOutput},
       {"folder as output", {in_p, dir.path()}, kNoOutput},
       {"folder as .81 output", {in_81, dir.path()}, kNoOutput},
+      {"output name too long", {in_p, too_long}, kNoOutput},
+      {"output name too long, CHECKSUM", {in_81, too_long, "CHECKSUM"}, kNoOutput},
       {"empty .P input", {empty_p, kept}, kNoMemory},
       {"a .P input that is a device", {"NIL:", kept, "P"}, kNoMemory},
+      // The input itself, by any name or link, in every direction.
+      {"same .P", {in_p, in_p}, kNoOutput},
+      {"same .P, 81", {in_p, in_p, "81"}, kNoOutput},
+      {"same .P, CHECKSUM", {in_p, in_p, "CHECKSUM"}, kNoOutput},
+      {"same .81", {in_81, in_81}, kNoOutput},
+      {"same .81, P", {in_81, in_81, "P"}, kNoOutput},
+      {"link to the .P", {in_p, dir.Path("link.p")}, kNoOutput},
+      {"the .P by its link", {dir.Path("link.p"), in_p}, kNoOutput},
+      {"link to the .81", {in_81, dir.Path("link.81")}, kNoOutput},
+      {"hard link to the .81", {in_81, dir.Path("hard.81")}, kNoOutput},
+      {"the .81 by its hard link", {dir.Path("hard.81"), dir.path() + "/./in.81", "P"}, kNoOutput},
+      {"the .81 with a double slash", {in_81, dir.path() + "//in.81"}, kNoOutput},
   };
+  const std::vector<std::string> names = FolderNames(dir.path());
   for (const Case& c : cases) {
     const Outcome outcome = Tamsel(c.args);
     EXPECT_EQ(outcome.console, kBanner + c.message) << c.name;
     EXPECT_EQ(outcome.code, TAMSEL_FAILURE) << c.name;
     EXPECT_EQ(zxtest::ReadFile(kept), "old contents") << c.name;
-    EXPECT_FALSE(zxtest::FileExists(dir.Path("no"))) << c.name;
+    EXPECT_EQ(zxtest::ReadFile(in_p), "abc") << c.name;
+    EXPECT_EQ(zxtest::ReadFile(in_81), "abc") << c.name;
+    EXPECT_EQ(FolderNames(dir.path()), names) << c.name;
   }
+  const std::string empty_81 = dir.Write("empty.81", "");
   EXPECT_EQ(zxtest::ReadFile(in_p), "abc");
   EXPECT_EQ(zxtest::ReadFile(in_81), "abc");
 
@@ -337,87 +362,6 @@ TEST(RunTamsel, FilesThatCannotBeOpened) {
   const std::string one = dir.Write("one-byte.p", "\x0B");
   EXPECT_EQ(Tamsel({one, dir.Path("empty-out.81")}).console, kBanner + kCreated81);
   EXPECT_EQ(zxtest::ReadFile(dir.Path("empty-out.81")), "");
-}
-
-TEST(RunTamsel, TheSameFileGivenTwiceIsRefusedAtTheOutput) {
-  zxtest::TempDir dir;
-  const std::string p = dir.Write("game.p", Image() + "\x0B");
-  const std::string e = dir.Write("game.81", Image());
-  std::filesystem::create_symlink(p, dir.Path("link.p"));
-  std::filesystem::create_symlink(e, dir.Path("link.81"));
-  const std::vector<std::vector<std::string>> cases = {
-      {p, p},      {p, dir.Path("link.p")},  {dir.Path("link.p"), p},
-      {e, e},      {e, dir.Path("link.81")}, {p, p, "81"},
-      {e, e, "P"}, {p, p, "CHECKSUM"},
-  };
-  for (const auto& args : cases) {
-    const Outcome outcome = Tamsel(args);
-    EXPECT_EQ(outcome.console, kBanner + kNoOutput) << args[0] << " " << args[1];
-    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
-    EXPECT_EQ(zxtest::ReadFile(p), Image() + "\x0B");
-    EXPECT_EQ(zxtest::ReadFile(e), Image());
-  }
-}
-
-TEST(RunTamsel, AFullDeviceIsAWriteError) {
-  if (!zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  zxtest::TempDir dir;
-  const std::string p = dir.Write("game.p", Image() + "\x0B");
-  const std::string e = dir.Write("game.81", Image());
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {p, "/dev/full"}, {e, "/dev/full"}, {e, "/dev/full", "CHECKSUM"}}) {
-    const Outcome outcome = Tamsel(args);
-    EXPECT_EQ(outcome.console, kBanner + kWriteError) << args[0];
-    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
-    // The device is never deleted.
-    EXPECT_TRUE(zxtest::FileExists("/dev/full"));
-  }
-  EXPECT_EQ(zxtest::ReadFile(p), Image() + "\x0B");
-}
-
-TEST(RunTamsel, AReadErrorLeavesNoOutput) {
-  // Reading this process's memory from address 0 fails.
-  const int fd = ::open("/proc/self/mem", O_RDONLY);
-  char byte;
-  if (fd < 0 || ::read(fd, &byte, 1) >= 0) {
-    if (fd >= 0)
-      ::close(fd);
-    GTEST_SKIP() << "/proc/self/mem does not fail as expected here";
-  }
-  ::close(fd);
-  zxtest::TempDir dir;
-  const std::string kept = dir.Write("kept.p", "old");
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"/proc/self/mem", dir.Path("out.p"), "81"}, {"/proc/self/mem", kept, "CHECKSUM"}}) {
-    const Outcome outcome = Tamsel(args);
-    EXPECT_EQ(outcome.console, kBanner + kReadError) << args[1];
-    EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
-    // No new output, the existing one as it was, nothing else left behind.
-    EXPECT_FALSE(zxtest::FileExists(dir.Path("out.p"))) << args[1];
-    EXPECT_EQ(zxtest::ReadFile(kept), "old") << args[1];
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
-}
-
-TEST(RunTamsel, AShortReadOfAPFileIsAReadError) {
-  // A sysfs attribute claims a size of a page but holds a few bytes.
-  const std::string attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
-  std::FILE* stream = std::fopen(attribute.c_str(), "rb");
-  if (stream == nullptr)
-    GTEST_SKIP() << "no " << attribute;
-  const bool seeks = std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) > 200;
-  std::fclose(stream);
-  const auto contents = zxtest::ReadFile(attribute);
-  if (!seeks || !contents || contents->size() > 100)
-    GTEST_SKIP() << attribute << " does not claim more than it holds";
-  zxtest::TempDir dir;
-  const Outcome outcome = Tamsel({attribute, dir.Path("out.81"), "P"});
-  EXPECT_EQ(outcome.console, kBanner + kReadError);
-  EXPECT_EQ(outcome.code, TAMSEL_FAILURE);
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("out.81")));
 }
 
 // A regular output is replaced whole: through a symbolic link (which stays

@@ -89,70 +89,47 @@ TEST_F(TamselFaults, OutputThatCannotBeWritten) {
   }
 }
 
-TEST_F(TamselFaults, FilesThatCannotBeOpened) {
-  std::filesystem::create_directory(dir_.Path("folder"));
-  std::filesystem::create_symlink(p_, dir_.Path("symlink.p"));
-  std::filesystem::create_hard_link(eighty_one_, dir_.Path("hardlink.81"));
-  const std::string no_input = "\nunable to open input file\n";
-  const std::string no_output = "\nunable to open output file\n";
-  const std::string too_long = "/" + std::string(5000, 'x');
-  const std::string out = dir_.Path("out");
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  } cases[] = {
-      {{dir_.Path("folder"), out, "P"}, no_input},
-      {{dir_.Path("folder"), out, "81"}, no_input},
-      {{dir_.Path("missing.p"), out}, no_input},
-      {{too_long, out}, no_input},
-      {{"\"\"", out}, no_input},
-      {{p_, dir_.Path("no/such/folder/out.81")}, no_output},
-      {{eighty_one_, dir_.Path("no/such/folder/out.p")}, no_output},
-      {{p_, dir_.Path("folder")}, no_output},
-      {{eighty_one_, dir_.Path("folder")}, no_output},
-      {{p_, too_long}, no_output},
-      {{eighty_one_, too_long, "CHECKSUM"}, no_output},
-      // The input itself, by any name.
-      {{p_, p_}, no_output},
-      {{eighty_one_, eighty_one_}, no_output},
-      {{p_, dir_.Path("symlink.p")}, no_output},
-      {{dir_.Path("symlink.p"), p_, "81"}, no_output},
-      {{eighty_one_, dir_.Path("hardlink.81")}, no_output},
-      {{dir_.Path("hardlink.81"), dir_.path() + "/./frog.81", "P"}, no_output},
-      {{eighty_one_, dir_.path() + "//frog.81"}, no_output},
-      // No argument, one, a surplus word, an unknown switch, a keyword
-      // without its value; the "?" prompt with nothing to read.
-      {{}, kUsage},
-      {{p_}, kUsage},
-      {{p_, out, "extra"}, kUsage},
-      {{p_, out, "P", "P"}, kUsage},
-      {{p_, "OUTFILE"}, kUsage},
-      {{"?"}, kUsage},
-  };
-  for (const Case& c : cases) {
-    std::string trace;
-    for (const std::string& arg : c.args)
-      trace += arg.substr(0, 60) + " ";
-    SCOPED_TRACE(trace);
-    const auto before = zxfault::FolderChecksums(dir_.path());
-    const auto run = zxfault::RunProgram("tamsel", c.args);
-    EXPECT_EQ(run.code, TAMSEL_FAILURE);
-    EXPECT_TRUE(run.out.starts_with(kBanner) && run.out.ends_with(c.message)) << run.out;
-    EXPECT_EQ(zxfault::FolderChecksums(dir_.path()), before) << "a file was created or changed";
+// Inputs whose reads fail: "/proc/self/mem" fails from address 0 on (in
+// both directions, one with an existing output), and a sysfs attribute
+// claims a page but holds a few bytes (a short .P input). No output is made,
+// an existing one stays, nothing is left behind.
+TEST(TamselReadFaults, AFailingReadLeavesNoOutput) {
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
+  char byte;
+  if (fd < 0 || ::read(fd, &byte, 1) >= 0) {
+    if (fd >= 0)
+      ::close(fd);
+    GTEST_SKIP() << "/proc/self/mem does not fail as expected here";
+  }
+  ::close(fd);
+  zxtest::TempDir dir;
+  const std::string kept = dir.Write("kept.p", "old");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"/proc/self/mem", dir.Path("out.p"), "81"}, {"/proc/self/mem", kept, "CHECKSUM"}}) {
+    std::string console;
+    EXPECT_EQ(Tamsel(args, console), TAMSEL_FAILURE);
+    EXPECT_EQ(console, kBanner + "\nerror reading input file\n") << args[1];
+    EXPECT_FALSE(zxtest::FileExists(dir.Path("out.p"))) << args[1];
+    EXPECT_EQ(zxtest::ReadFile(kept), "old") << args[1];
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"kept.p"});
   }
 }
 
-TEST_F(TamselFaults, AnExistingOutputIsLeftAloneByAFailure) {
-  const std::string out = dir_.Write("keep.81", "precious");
-  const std::string empty = dir_.Write("empty.p", "");
-  for (const auto& args :
-       {std::vector<std::string>{empty, out}, std::vector<std::string>{"NIL:", out, "P"},
-        std::vector<std::string>{dir_.Path("missing.81"), out}}) {
-    SCOPED_TRACE(args[0]);
-    std::string console;
-    EXPECT_EQ(Tamsel(args, console), TAMSEL_FAILURE) << console;
-    EXPECT_EQ(zxfault::Bytes(out), "precious");
-  }
+TEST(TamselReadFaults, AShortReadOfAPFileIsAReadError) {
+  const std::string attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+  std::FILE* stream = std::fopen(attribute.c_str(), "rb");
+  if (stream == nullptr)
+    GTEST_SKIP() << "no " << attribute;
+  const bool seeks = std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) > 200;
+  std::fclose(stream);
+  const auto contents = zxtest::ReadFile(attribute);
+  if (!seeks || !contents || contents->size() > 100)
+    GTEST_SKIP() << attribute << " does not claim more than it holds";
+  zxtest::TempDir dir;
+  std::string console;
+  EXPECT_EQ(Tamsel({attribute, dir.Path("out.81"), "P"}, console), TAMSEL_FAILURE);
+  EXPECT_EQ(console, kBanner + "\nerror reading input file\n");
+  EXPECT_FALSE(zxtest::FileExists(dir.Path("out.81")));
 }
 
 TEST_F(TamselFaults, InputEndingAtEveryByte) {
@@ -424,6 +401,67 @@ TEST(TamselSignals, AnEndingSignalMidConversionLeavesTheOldOutput) {
     }
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"huge.81", "out.p"}));
   }
+}
+
+// The mode of the unnamed (O_TMPFILE) temporary output with bytes in it
+// that the run `pid` writes into `folder`; nothing while there is none.
+std::optional<mode_t> UnnamedTemporaryMode(const std::string& folder, pid_t pid) {
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    struct stat st;
+    if (target.starts_with(folder + "/#") && stat(entry.path().c_str(), &st) == 0 && st.st_size > 0)
+      return st.st_mode & 07777;
+  }
+  return std::nullopt;
+}
+
+// SIGKILL in the middle of converting a 1 GiB (sparse) file, which no
+// handler can see: the temporary file has no name, so nothing is left in
+// the folder, and the old output is as it was. While it is written the
+// temporary file is 0600, whatever the umask and the old output's mode.
+TEST(TamselSignals, SigkillMidConversionLeavesNothingBehind) {
+  zxtest::TempDir dir;
+  const std::string in = dir.Path("huge.81");
+  {
+    const int fd = open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+  }
+  const std::string out = dir.Write("out.p", "old contents");
+  chmod(out.c_str(), 0664);
+  zxtest::Run run;
+  std::optional<mode_t> mode;
+  for (int attempt = 0; attempt < 5 && !mode; ++attempt) {
+    std::atomic<bool> done = false;
+    std::thread killer([&] {
+      while (!done) {
+        if (const pid_t pid = ChildTamsel(); pid > 0) {
+          if ((mode = UnnamedTemporaryMode(dir.path(), pid))) {
+            kill(pid, SIGKILL);
+            return;
+          }
+        }
+        std::this_thread::yield();
+      }
+    });
+    run = zxfault::RunProgram("tamsel", {in, out});
+    done = true;
+    killer.join();
+    if (!mode) {
+      if (!FolderNames(dir.path()).empty() && run.code != TAMSEL_OK)
+        break;
+      std::ofstream(out) << "old contents";
+    }
+  }
+  if (!mode)
+    GTEST_SKIP() << "no unnamed temporary file was seen (no O_TMPFILE here?)";
+  EXPECT_EQ(*mode, 0600u);
+  EXPECT_EQ(run.code, 128 + SIGKILL);
+  EXPECT_EQ(zxfault::Bytes(out), "old contents");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"huge.81", "out.p"}));
 }
 
 // Two runs writing one output at once, 200 times over: each says it made
