@@ -123,7 +123,12 @@ bool WavWriter::Open(int fd, int rate, int bits, std::string* error) {
     return false;
   }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return write_error_ == 0;
+  if (write_error_ != 0) {
+    if (error != nullptr)
+      *error = std::strerror(write_error_);
+    return false;
+  }
+  return true;
 }
 
 bool WavWriter::Write(std::span<const float> samples) {

@@ -287,6 +287,20 @@ std::string FileNameFor(const std::string& text) {
   return squeezed;
 }
 
+// A tape name from a file's base name: the characters the ZX81 has, the
+// others left out, at most kMaxNameLength of them.
+constexpr std::size_t kMaxNameLength = 127;
+std::string NameFromBase(const std::string& base) {
+  std::string name;
+  for (char c : base) {
+    if (name.size() == kMaxNameLength)
+      break;
+    if (zx::Zx81NameFromText(std::string(1, c)))
+      name += c;
+  }
+  return name;
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -418,11 +432,12 @@ bool Run::LoadSources(std::vector<Source>& sources) {
       if (name_codes) {
         name = *name_codes;
       } else if (machine == zx::Machine::kZx81 && name.empty()) {
-        const std::optional<std::vector<std::uint8_t>> from_file = zx::Zx81NameFromText(Stem(file));
+        const std::optional<std::vector<std::uint8_t>> from_file =
+            zx::Zx81NameFromText(NameFromBase(Stem(file)));
         if (!from_file) {
           Fail("", file,
-               ": its base name is no ZX81 tape name (letters, digits, space and \" $ : ? ( ) > "
-               "< = + - * / ; , .); give one with --name");
+               ": its base name holds no character of a ZX81 tape name (letters, digits, space "
+               "and \" $ : ? ( ) > < = + - * / ; , .); give one with --name");
           ok = false;
           continue;
         }
@@ -742,7 +757,9 @@ std::string Run::OutputName(const Reading& where, std::size_t number,
   if (damaged)
     stem += "-damaged";
   const cli::GivenOption* folder = parsed_.Last(kOutput);
-  const std::string prefix = folder == nullptr ? "" : folder->value + "/";
+  std::string prefix = folder == nullptr ? "" : folder->value;
+  if (!prefix.empty() && prefix.back() != '/')
+    prefix += '/';
   std::string path = prefix + stem + extension;
   for (int n = 2; written_.count(path) != 0; ++n) {
     path = prefix + stem + "-" + std::to_string(n) + extension;
@@ -770,7 +787,7 @@ bool Run::Report(const Reading& where, std::size_t number, const tape::TapeProgr
     for (std::size_t i = 0; i < program.problems.size(); ++i) {
       line += (i == 0 ? "" : "; ") + program.problems[i];
     }
-    if (!program.uncertain_addresses.empty()) {
+    if (program.uncertain_addresses.size() > 1) {
       line += "; not sure of " + Ranges(program.uncertain_addresses);
     }
   }
