@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!block.bytes.empty());
     FUZZ_CHECK(block.start_sample <= block.end_sample);
     FUZZ_CHECK(block.end_sample <= samples.size());
-    FUZZ_CHECK(b == 0 || block.start_sample > last_end);
+    FUZZ_CHECK(b == 0 || block.start_sample >= last_end);
     last_end = block.end_sample;
     const tape::TapeProgram program = tape::CheckBlock(block);
     FUZZ_CHECK(program.image.size() + program.name.size() <= block.bytes.size());

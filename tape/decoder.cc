@@ -4,9 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#ifdef TAPE_DEBUG
-#include <cstdio>
-#endif
 
 namespace tape {
 namespace {
@@ -41,6 +38,9 @@ constexpr double kGapUs = 1420 - 300;
 constexpr double kEndSlots = 6;
 // Trains a block's start is learned from.
 constexpr std::size_t kPrimeBits = 24;
+// The most bytes a block holds: a 127-code name and the memory from 16384
+// to the top.
+constexpr std::size_t kLongestBlockBytes = 127 + 49152;
 // Blocks of fewer bits than this are clicks, not programs.
 constexpr int kShortestBlockBits = 16;
 // The threshold's place between the noise floor and the signal level, to
@@ -257,10 +257,6 @@ void DecoderState::Feed(std::span<const float> samples) {
 }
 
 void DecoderState::OnTrain(const Train& train) {
-#ifdef TAPE_DEBUG
-  fprintf(stderr, "train %.4f len %.0f\n", train.start / (us_ * 1e6),
-          (train.end - train.start) / us_);
-#endif
   double length = static_cast<double>(train.end - train.start);
   bool fragment = length < 0.4 * zero_len_.value;
   if (!block_open_) {
@@ -440,11 +436,6 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
         }
       }
     }
-#ifdef TAPE_DEBUG
-    fprintf(stderr, "MISSING at %.4f interval %.0f k %d j %d err %.0f len %.0f next_len %.0f\n",
-            train.start / (us_ * 1e6), interval / us_, best_k, best_j, best_err / us_, length / us_,
-            next_length / us_);
-#endif
     if (starts[best_start].bit >= 0) {
       next->start = static_cast<std::int64_t>(std::llround(starts[best_start].at));
       next->forced = starts[best_start].bit;
@@ -480,20 +471,11 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
     (bit ? one_len_ : zero_len_).Add(length);
     gap_.Add(interval - length);
   }
-#ifdef TAPE_DEBUG
-  if (!sure)
-    fprintf(stderr, "UNSURE at %.4f pL %.2f pI %.2f doubtful %d\n", train.start / (us_ * 1e6),
-            p_length, p_interval, train.doubtful);
-#endif
   PushBit(bit, !sure);
   block_.end_sample = static_cast<std::uint64_t>(train.end);
 }
 
 void DecoderState::PushBit(int bit, bool uncertain) {
-#ifdef TAPE_DEBUG
-  fprintf(stderr, "  bit %d%s (count %d) zl %.0f ol %.0f gap %.0f\n", bit, uncertain ? "?" : "",
-          bit_count_, zero_len_.value / us_, one_len_.value / us_, gap_.value / us_);
-#endif
   byte_ = static_cast<std::uint8_t>((byte_ << 1) | bit);
   byte_uncertain_ = byte_uncertain_ || uncertain;
   ++bit_count_;
@@ -503,6 +485,17 @@ void DecoderState::PushBit(int bit, bool uncertain) {
     bits_ = 0;
     byte_ = 0;
     byte_uncertain_ = false;
+    if (block_.bytes.size() == kLongestBlockBytes) {
+      // More than any program: what comes after is another block, so that
+      // an endless signal does not grow one without end.
+      std::uint64_t at = block_.end_sample;
+      block_.cut_short = true;
+      done.push_back(std::move(block_));
+      block_ = DecodedBlock{};
+      block_.start_sample = at;
+      block_.end_sample = at;
+      bit_count_ = 0;
+    }
   }
 }
 

@@ -204,6 +204,19 @@ TEST(TapeDecoder, RecordingThatStopsInsideAProgram) {
       << program.problems[0];
 }
 
+// No program is longer than a 127-code name and 49152 bytes of memory: an
+// endless signal comes out in blocks of that size, memory staying flat.
+TEST(TapeDecoder, AnEndlessSignalComesInBlocksOfTheLongestProgram) {
+  std::vector<float> samples = Encode(Bytes(50000, 0x00), 8000);
+  std::vector<DecodedBlock> blocks = Decode(samples, 8000);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].bytes.size(), 49279u);
+  EXPECT_TRUE(blocks[0].cut_short);
+  EXPECT_EQ(blocks[1].bytes.size(), 721u);
+  EXPECT_EQ(blocks[1].bytes, Bytes(721, 0x00));
+  EXPECT_LE(blocks[0].end_sample, blocks[1].start_sample);
+}
+
 TEST(TapeDecoder, NoiseSilenceAndGarbageGiveNoBlocks) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
