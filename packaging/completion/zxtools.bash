@@ -1,5 +1,5 @@
 # Bash completion for the zxtools programs: quenby, varrick, glimmet, orvane,
-# tamsel, caddywick, multiview, zxinspect and zxbasic. Installed once under each program's name
+# tamsel, caddywick, multiview, zxinspect, zxbasic and zxtape. Installed once under each program's name
 # in bash-completion's folder, so it loads for whichever comes first.
 #
 # Input names are completed from the files whose suffix the program reads
@@ -301,6 +301,73 @@ _zxtools_zxbasic() {
   esac
 }
 
+# zxtape write PROGRAM... -o TAPE, zxtape play PROGRAM..., zxtape read
+# TAPE... [-o FOLDER], zxtape list TAPE...: the commands, each command's
+# options and their values, program files after write and play, sound and
+# TZX files after read and list, a .wav/.tzx after write's -o, a folder
+# after read's -o.
+_zxtools_zxtape() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=""
+  [[ $COMP_CWORD -gt 1 ]] && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local command=${COMP_WORDS[1]:-}
+  [[ $COMP_CWORD -eq 1 ]] && command=""
+  case $prev in
+    -o | --output)
+      if [[ $command == read ]]; then
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      else
+        _zxtools_files .wav .tzx
+      fi
+      return
+      ;;
+    --type)
+      mapfile -t COMPREPLY < <(compgen -W "wav tzx" -- "$cur")
+      return
+      ;;
+    --bits)
+      mapfile -t COMPREPLY < <(compgen -W "8 16" -- "$cur")
+      return
+      ;;
+    --timing)
+      mapfile -t COMPREPLY < <(compgen -W "rom tzx nocash" -- "$cur")
+      return
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "p 81 p81" -- "$cur")
+      return
+      ;;
+    --rate)
+      mapfile -t COMPREPLY < <(compgen -W "11025 22050 44100 48000" -- "$cur")
+      return
+      ;;
+    -n | --name | --level | --pause | --device)
+      COMPREPLY=()
+      return
+      ;;
+  esac
+  if [[ -z $command ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "write play read list --help --version" -- "$cur")
+    return
+  fi
+  if [[ $cur == -* ]]; then
+    local options=""
+    case $command in
+      write) options="-o --output --type -n --name --rate --bits --level --invert --timing --pause" ;;
+      play) options="-n --name --rate --level --invert --timing --device" ;;
+      read) options="-o --output --format -f --force --keep-damaged --merge" ;;
+      list) options="--merge" ;;
+    esac
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    return
+  fi
+  case $command in
+    write | play) _zxtools_files "${_zxtools_zx81_suffixes[@]}" "${_zxtools_zx80_suffixes[@]}" ;;
+    read | list) _zxtools_files .wav .tzx .flac .aiff .aif .ogg .au ;;
+    *) COMPREPLY=() ;;
+  esac
+}
+
 complete -F _zxtools_quenby quenby
 complete -F _zxtools_varrick varrick
 complete -F _zxtools_glimmet glimmet
@@ -310,3 +377,4 @@ complete -F _zxtools_multiview multiview Multiview
 complete -F _zxtools_caddywick caddywick
 complete -F _zxtools_zxinspect zxinspect
 complete -F _zxtools_zxbasic zxbasic
+complete -F _zxtools_zxtape zxtape
