@@ -1,7 +1,7 @@
 // Tamsel's conversions over in-memory data: the copy loop (CopyBytes)
 // through its buffer as the run uses it where the kernel copy is refused,
 // with and without the checksum; the kernel-copy path's bookkeeping alone;
-// .P to .81's choice of the image (PImageSize, ConvertPTo81); and the
+// .P to .81's choice of the image (PImageSize); and the
 // checksum alone.
 #include <benchmark/benchmark.h>
 
@@ -69,20 +69,6 @@ void BM_CopyBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_CopyBytes)->ArgNames({"checksum", "kernel"})->Args({0, 0})->Args({1, 0})->Args({0, 1});
-
-// ConvertPTo81 itself only names the bytes to keep; the work is writing
-// them out, here a copy into the output buffer.
-void BM_ConvertPTo81(benchmark::State& state) {
-  const Bytes p = RandomBytes(kImageSize + 1);
-  Bytes image(p.size());
-  for (auto _ : state) {
-    const std::span<const std::uint8_t> kept = ConvertPTo81(p);
-    std::memcpy(image.data(), kept.data(), kept.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
-}
-BENCHMARK(BM_ConvertPTo81);
 
 void BM_XorChecksum(benchmark::State& state) {
   const Bytes image = RandomBytes(kImageSize);

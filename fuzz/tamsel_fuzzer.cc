@@ -1,5 +1,5 @@
 // Tamsel's conversions and its one copy loop on any bytes: PImageSize and
-// ConvertPTo81 (which bytes of a .P file are the image), Convert81ToP on a
+// .P to .81 (which bytes of a .P file are the image), .81 to .P on a
 // buffer, and CopyBytes - the loop the run copies every file with - over
 // in-memory ends whose kernel copy copies, is refused, stops early or fails
 // part-way, with a read error and a write error at bytes taken from the
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // .P to .81: the whole file when it ends at E_LINE, else all but its last
   // byte.
-  const auto image = ConvertPTo81(file);
+  const auto image = tamsel_testing::ConvertPTo81(file);
   FUZZ_CHECK(image.size() == (file.empty()        ? 0
                               : EndsAtELine(file) ? file.size()
                                                   : file.size() - 1));
@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // .81 to .P over the whole buffer: the bytes and the trailer; back to .81
   // gives the bytes again unless the .P file happens to end at its E_LINE.
-  const Bytes p = Convert81ToP(file, checksum);
+  const Bytes p = tamsel_testing::Convert81ToP(file, checksum);
   FUZZ_CHECK(p.size() == file.size() + 1);
   FUZZ_CHECK(std::equal(file.begin(), file.end(), p.begin()));
   FUZZ_CHECK(p.back() == (checksum ? Xor(file) : DEFAULT_TRAILER));
   FUZZ_CHECK(!checksum || Xor(p) == 0);
-  FUZZ_CHECK(ConvertPTo81(p).size() == (EndsAtELine(p) ? p.size() : file.size()));
+  FUZZ_CHECK(tamsel_testing::ConvertPTo81(p).size() == (EndsAtELine(p) ? p.size() : file.size()));
 
   // The copy, to the end and for a count, with the buffer of `block` bytes
   // and of one byte: the same bytes and the same outcome.

@@ -34,13 +34,3 @@ std::uint64_t PImageSize(std::span<const std::uint8_t> head, std::uint64_t lengt
   }
   return length - 1;
 }
-
-std::span<const std::uint8_t> ConvertPTo81(std::span<const std::uint8_t> p) {
-  return p.first(PImageSize(p.first(std::min(p.size(), P_HEAD_SIZE)), p.size()));
-}
-
-std::vector<std::uint8_t> Convert81ToP(std::span<const std::uint8_t> image, bool checksum) {
-  std::vector<std::uint8_t> p(image.begin(), image.end());
-  p.push_back(PTrailer(checksum, checksum ? XorChecksum(image) : 0));
-  return p;
-}

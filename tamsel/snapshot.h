@@ -44,12 +44,8 @@ inline std::uint8_t PTrailer(bool checksum, std::uint8_t image_xor) {
 // length), else length - 1, and 0 for an empty file.
 std::uint64_t PImageSize(std::span<const std::uint8_t> head, std::uint64_t length);
 
-// The .81 file inside the .P file `p`: its first PImageSize(p, p.size())
-// bytes. An empty .P file is never converted (the run turns it away); it
-// gives an empty result here.
-std::span<const std::uint8_t> ConvertPTo81(std::span<const std::uint8_t> p);
-
-// The .P file for the .81 file `image`: the same bytes and the trailer.
-std::vector<std::uint8_t> Convert81ToP(std::span<const std::uint8_t> image, bool checksum);
+// The two conversions are the run's copy (tamsel/copy.h): .P to .81 copies
+// the first PImageSize bytes, .81 to .P copies every byte and then writes
+// PTrailer.
 
 #endif  // TAMSEL_SNAPSHOT_H_

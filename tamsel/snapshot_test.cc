@@ -5,9 +5,13 @@
 #include <span>
 #include <vector>
 
+#include "tamsel/testing.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using tamsel_testing::Convert81ToP;
+using tamsel_testing::ConvertPTo81;
 
 Bytes ToP(const Bytes& image, bool checksum) {
   return Convert81ToP(image, checksum);

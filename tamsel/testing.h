@@ -2,7 +2,8 @@
 // CopyBytes (an input of bytes, a kernel copy that copies, is refused, stops
 // early or fails part-way, a read that fails at a chosen position and a
 // write that fails once the output holds a chosen count), and the names in
-// a folder, to see that no file is left behind.
+// a folder, to see that no file is left behind; and both conversions of
+// bytes in memory through that copy, as the run converts a file.
 #ifndef TAMSEL_TESTING_H_
 #define TAMSEL_TESTING_H_
 
@@ -10,9 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tamsel/copy.h"
+#include "tamsel/snapshot.h"
 
 namespace tamsel_testing {
 
@@ -89,6 +94,27 @@ struct FakeEnds {
   std::string output;
   int kernel_calls = 0;
 };
+
+// What the run writes for a .81 input of `image`: its bytes through the copy,
+// then the trailer.
+inline std::vector<std::uint8_t> Convert81ToP(std::span<const std::uint8_t> image, bool checksum) {
+  FakeEnds ends(std::string(image.begin(), image.end()));
+  std::vector<std::uint8_t> buffer(4096);
+  const CopyOutcome copied = CopyBytes(ends, COPY_TO_END, checksum, buffer);
+  const std::uint8_t trailer = PTrailer(checksum, copied.checksum);
+  ends.Write(&trailer, 1);
+  return std::vector<std::uint8_t>(ends.output.begin(), ends.output.end());
+}
+
+// What the run writes for a .P input of `p`: its first PImageSize bytes
+// through the copy.
+inline std::vector<std::uint8_t> ConvertPTo81(std::span<const std::uint8_t> p) {
+  const std::uint64_t count = PImageSize(p.first(std::min(p.size(), P_HEAD_SIZE)), p.size());
+  FakeEnds ends(std::string(p.begin(), p.end()));
+  std::vector<std::uint8_t> buffer(4096);
+  CopyBytes(ends, count, false, buffer);
+  return std::vector<std::uint8_t>(ends.output.begin(), ends.output.end());
+}
 
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderNames(const std::string& folder) {
