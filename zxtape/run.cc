@@ -665,13 +665,17 @@ bool Run::ReadRecording(const std::string& file, bool list, Reading& reading) {
   reading.rate = audio.rate();
   Say(file + ": " + audio.description());
   const int channels = audio.channels();
-  const auto chunk = kChunkFrames * static_cast<std::size_t>(channels);
+  // Pieces of at most kChunkFrames samples, however many channels.
+  const std::size_t frames_per_chunk =
+      std::max<std::size_t>(1, kChunkFrames / static_cast<std::size_t>(channels));
+  const std::size_t chunk = frames_per_chunk * static_cast<std::size_t>(channels);
   std::vector<float> frames;
   // A multi-channel recording: the first seconds pick the channel.
   std::size_t have = 0;
   if (channels > 1) {
-    const std::size_t look = std::min<std::size_t>(
-        static_cast<std::size_t>(audio.rate()) * kChannelLookSeconds, std::size_t{1} << 22);
+    const std::size_t look =
+        std::min<std::size_t>(static_cast<std::size_t>(audio.rate()) * kChannelLookSeconds,
+                              (std::size_t{1} << 22) / static_cast<std::size_t>(channels));
     frames.resize(look * static_cast<std::size_t>(channels));
     while (have < look) {
       const std::size_t n =
