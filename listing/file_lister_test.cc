@@ -132,6 +132,10 @@ TEST_F(RunFileLister, ReadAndWriteErrorsOfRealFiles) {
   EXPECT_EQ(run.console, "[banner \xA9][write /dev/full[end]");
 
   g_outcome = ListingOutcome::kInvalid;
+  run = ListWith({in, "/dev/full"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.console, "[banner \xA9][invalid][write /dev/full[end]");
+
   run = ListWith({"/proc/self/mem", "/dev/full"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.console, "[banner \xA9][read /proc/self/mem[write /dev/full[end]");

@@ -184,7 +184,7 @@ TEST(TextTable, TextsInSlotsAndTheirOutput) {
   EXPECT_EQ(table[255], "v");
   StringSink sink;
   ListingOutput out(sink);
-  for (const std::uint8_t code : {0, 1, 2, 3, 1})
+  for (const std::uint8_t code : std::initializer_list<std::uint8_t>{0, 1, 2, 3, 1})
     out.Put(table, code);
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(sink.text(), "a0123456789ABCDEFd0123456789ABCDEF");

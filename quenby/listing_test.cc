@@ -226,54 +226,6 @@ TEST_F(QuenbyRun, InvalidProgramKeepsItsHeadAndFails) {
                 "\nThis is not a valid ZX81 program file!" + kEndMarker);
 }
 
-TEST_F(QuenbyRun, FilesThatCannotBeOpened) {
-  const std::string good = dir.Write("good.p", zxtest::FrogProgram());
-  const std::string missing = dir.Path("missing.p");
-  const std::string folder = dir.Path("folder");
-  std::filesystem::create_directory(folder);
-  std::filesystem::create_symlink(good, dir.Path("link.p"));
-  std::filesystem::create_hard_link(good, dir.Path("hard.p"));
-  struct Case {
-    const char* what;
-    std::string input, output, named;
-  };
-  const Case cases[] = {
-      {"input missing", missing, dir.Path("a.txt"), missing},
-      {"input a folder", folder, dir.Path("b.txt"), folder},
-      {"output in a missing folder", good, dir.Path("no/such.txt"), dir.Path("no/such.txt")},
-      {"output a folder", good, folder, folder},
-      {"output the input itself", good, good, good},
-      {"output a link to the input", good, dir.Path("link.p"), dir.Path("link.p")},
-      {"output a hard link to the input", good, dir.Path("hard.p"), dir.Path("hard.p")},
-  };
-  const auto before = zxtest::ReadFile(good);
-  for (const Case& c : cases) {
-    const Outcome run = Quenby({c.input, c.output});
-    EXPECT_EQ(run.code, 1) << c.what;
-    EXPECT_EQ(run.console, kBanners + "\n\n   Cannot open " + c.named + kFailureEnding) << c.what;
-    EXPECT_EQ(zxtest::ReadFile(good), before) << c.what;
-  }
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("a.txt")));
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("b.txt")));
-}
-
-TEST_F(QuenbyRun, WriteFailureIsReported) {
-  if (!zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  const std::string good = dir.Write("good.p", zxtest::FrogProgram());
-  Outcome run = Quenby({good, "/dev/full"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot write /dev/full" + kFailureEnding);
-
-  Bytes bad(116, 0);
-  zxtest::SetZx81Word(bad, 16396, 20000);
-  const std::string invalid = dir.Write("bad.p", bad);
-  run = Quenby({invalid, "/dev/full"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console, kBanners + "\n\n   Not a valid ZX81 program file!" +
-                             "\n\n   Cannot write /dev/full" + kFailureEnding);
-}
-
 TEST_F(QuenbyRun, PlatformNamesAndNamesAsGiven) {
   const std::string in = dir.Write("frog.P", zxtest::FrogProgram());
   Outcome run = Quenby({in, "NIL:"});
@@ -379,18 +331,6 @@ TEST_F(QuenbyRun, ClosedStandardOutput) {
   EXPECT_TRUE(listing->starts_with("\nQuenby 2.2 by Ardley\n\xA9 1999 Ardley\n"));
   EXPECT_TRUE(listing->ends_with(kEndMarker));
   EXPECT_EQ(listing->find("READY"), std::string::npos);
-}
-
-// An input whose reads fail: "Cannot read" and the failure ending.
-TEST_F(QuenbyRun, AnInputThatCannotBeRead) {
-  const std::string out = dir.Path("mem.txt");
-  const Outcome run = Quenby({"/proc/self/mem", out});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot read /proc/self/mem" + kFailureEnding);
-  EXPECT_EQ(zxtest::ReadFile(out),
-            "\nQuenby 2.2 by Ardley\n\xA9 1999 Ardley\nemail: ardley@example.org"
-            "\nHeavily based on the original\nprogram by Velloran 1992"
-            "\n\nView this output with Spectrum.font if possible!");
 }
 
 }  // namespace

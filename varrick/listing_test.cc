@@ -295,53 +295,6 @@ TEST_F(VarrickRun, InvalidProgramsKeepTheirHeadAndFail) {
   }
 }
 
-TEST_F(VarrickRun, FilesThatCannotBeOpened) {
-  const std::string good = dir.Write("good.o", zxtest::FrogZx80Program());
-  const std::string missing = dir.Path("missing.o");
-  const std::string folder = dir.Path("folder");
-  std::filesystem::create_directory(folder);
-  std::filesystem::create_symlink(good, dir.Path("link.o"));
-  std::filesystem::create_hard_link(good, dir.Path("hard.o"));
-  struct Case {
-    const char* what;
-    std::string input, output, named;
-  };
-  const Case cases[] = {
-      {"input missing", missing, dir.Path("a.txt"), missing},
-      {"input a folder", folder, dir.Path("b.txt"), folder},
-      {"output in a missing folder", good, dir.Path("no/such.txt"), dir.Path("no/such.txt")},
-      {"output a folder", good, folder, folder},
-      {"output the input itself", good, good, good},
-      {"output a link to the input", good, dir.Path("link.o"), dir.Path("link.o")},
-      {"output a hard link to the input", good, dir.Path("hard.o"), dir.Path("hard.o")},
-      {"output the input through a link", dir.Path("link.o"), good, good},
-  };
-  const auto before = zxtest::ReadFile(good);
-  for (const Case& c : cases) {
-    const Outcome run = Varrick({c.input, c.output});
-    EXPECT_EQ(run.code, 1) << c.what;
-    EXPECT_EQ(run.console, kBanners + "\n\n   Cannot open " + c.named + kFailureEnding) << c.what;
-    EXPECT_EQ(zxtest::ReadFile(good), before) << c.what;
-  }
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("a.txt")));
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("b.txt")));
-}
-
-TEST_F(VarrickRun, WriteFailureIsReported) {
-  if (!zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  const std::string good = dir.Write("good.o", zxtest::FrogZx80Program());
-  Outcome run = Varrick({good, "/dev/full"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot write /dev/full" + kFailureEnding);
-
-  const std::string invalid = dir.Write("bad.o", Block(2, 1, 3, 4, 5));
-  run = Varrick({invalid, "/dev/full"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console,
-            kBanners + kInvalidOnConsole + "\n\n   Cannot write /dev/full" + kFailureEnding);
-}
-
 TEST_F(VarrickRun, NamesAreUsedAsGiven) {
   const Bytes frog = zxtest::FrogZx80Program();
   const std::string names[] = {"FROG.P", "frog", "frog.o.txt"};
@@ -577,16 +530,6 @@ TEST(VarrickProgram, HelpAndVersion) {
     EXPECT_EQ(run.out, c.out) << c.args[0];
     EXPECT_EQ(run.err, "") << c.args[0];
   }
-}
-
-// An input whose reads fail: "Cannot read" and the failure ending; the
-// listing file keeps the banners written before the first read.
-TEST_F(VarrickRun, AnInputThatCannotBeRead) {
-  const std::string out = dir.Path("mem.txt");
-  const Outcome run = Varrick({"/proc/self/mem", out});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console, kBanners + "\n\n   Cannot read /proc/self/mem" + kFailureEnding);
-  EXPECT_EQ(zxtest::ReadFile(out), kBanners);
 }
 
 }  // namespace

@@ -42,22 +42,9 @@ std::string List(const Bytes& bytes) {
   return sink.text();
 }
 
-class GlimmetFaults : public ::testing::Test {
+class GlimmetFaults : public zxfault::InputInFolder {
  protected:
-  void SetUp() override {
-    if (!zxfault::HaveProgram("glimmet"))
-      GTEST_SKIP() << "glimmet is not built";
-    input_ = dir_.Write("frog.p", zxtest::FrogProgram());
-    sum_ = Checksum(input_);
-  }
-  void TearDown() override {
-    if (!input_.empty()) {
-      EXPECT_EQ(Checksum(input_), sum_) << "the input was changed";
-    }
-  }
-  zxtest::TempDir dir_;
-  std::string input_;
-  std::string sum_;
+  void SetUp() override { Prepare("glimmet", "frog.p", zxtest::ToText(zxtest::FrogProgram())); }
 };
 
 TEST_F(GlimmetFaults, StandardOutputThatCannotBeWritten) {
@@ -199,7 +186,7 @@ TEST_F(GlimmetFaults, DFileAtItsLimits) {
   }
   // The variables glimmet does not read change nothing, at 0 or at 65535.
   for (const int address : {16400, 16404, 16410, 16412}) {
-    for (const std::uint16_t value : {0, 65535}) {
+    for (const std::uint16_t value : std::initializer_list<std::uint16_t>{0, 65535}) {
       Bytes image = zxtest::FrogProgram();
       zxtest::SetZx81Word(image, address, value);
       EXPECT_EQ(List(image), full);

@@ -170,6 +170,7 @@ TEST_P(ListerFaults, InputThatCannotBeReadIsAFailure) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, spec.banners + "\n\n   Cannot read /proc/self/mem\n\n");
   const std::string listing = Bytes(out);
+  EXPECT_EQ(listing, spec.listing_before_read);
   EXPECT_FALSE(listing.ends_with(spec.end_marker)) << listing;
   EXPECT_EQ(listing.find("----- SYSTEM VARIABLES -----"), std::string::npos) << listing;
   // Onto a device that refuses writes as well: both are reported.

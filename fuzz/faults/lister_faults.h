@@ -33,6 +33,9 @@ struct ListerSpec {
   // From this many bytes of the example on, the system variables are in
   // order (so a cut example is valid).
   std::size_t valid_from;
+  // What the listing file holds when the input's first read fails: what
+  // was written before the read.
+  std::string listing_before_read;
 };
 
 // Runs spec.run in this process on the two names, with the console text

@@ -28,22 +28,9 @@ std::string Listing() {
          std::string("\x26\x76\x82\x27\x76\x28\x76\x00\x1C", 9);
 }
 
-class OrvaneFaults : public ::testing::Test {
+class OrvaneFaults : public zxfault::InputInFolder {
  protected:
-  void SetUp() override {
-    if (!zxfault::HaveProgram("orvane"))
-      GTEST_SKIP() << "orvane is not built";
-    input_ = dir_.Write("prog.l", Listing());
-    sum_ = Checksum(input_);
-  }
-  void TearDown() override {
-    if (!input_.empty()) {
-      EXPECT_EQ(Checksum(input_), sum_) << "the input was changed";
-    }
-  }
-  zxtest::TempDir dir_;
-  std::string input_;
-  std::string sum_;
+  void SetUp() override { Prepare("orvane", "prog.l", Listing()); }
 };
 
 TEST_F(OrvaneFaults, OutputThatCannotBeWritten) {

@@ -37,28 +37,22 @@ std::string WalkText(const std::string& listing) {
   return zxfault::WalkText(listing, kEndMarker);
 }
 
-const zxfault::ListerSpec kSpec = {"quenby", kBanners, kEndMarker, kInvalidInFile,
-                                   zxtest::FrogProgram(), RunQuenby, WriteZx81Listing,
-                                   // STKEND's high byte is at offset 20.
-                                   21};
+const zxfault::ListerSpec kSpec = {
+    "quenby", kBanners, kEndMarker, kInvalidInFile, zxtest::FrogProgram(), RunQuenby,
+    WriteZx81Listing,
+    // STKEND's high byte is at offset 20.
+    21,
+    "\nQuenby 2.2 by Ardley\n\xA9 1999 Ardley\nemail: ardley@example.org"
+    "\nHeavily based on the original\nprogram by Velloran 1992"
+    "\n\nView this output with Spectrum.font if possible!"};
 
 using zxfault::ListerFaults;
 INSTANTIATE_TEST_SUITE_P(Quenby, ListerFaults, ::testing::Values(kSpec),
                          [](const auto&) { return std::string("quenby"); });
 
-class QuenbyFaults : public ::testing::Test {
+class QuenbyFaults : public zxfault::InputInFolder {
  protected:
-  void SetUp() override {
-    if (!zxfault::HaveProgram("quenby"))
-      GTEST_SKIP() << "quenby is not built";
-    input_ = dir_.Write("frog.p", zxtest::FrogProgram());
-    input_sum_ = Checksum(input_);
-  }
-  void TearDown() override {
-    if (!input_.empty()) {
-      EXPECT_EQ(Checksum(input_), input_sum_) << "the input was changed";
-    }
-  }
+  void SetUp() override { Prepare("quenby", "frog.p", zxtest::ToText(zxtest::FrogProgram())); }
 
   // RunQuenby in this process on `bytes` written to a file; the listing it
   // wrote, or "<none>".
@@ -71,10 +65,6 @@ class QuenbyFaults : public ::testing::Test {
     listing = zxtest::ReadFile(out).value_or("<none>");
     return code;
   }
-
-  zxtest::TempDir dir_;
-  std::string input_;
-  std::string input_sum_;
 };
 
 TEST_F(QuenbyFaults, SystemVariablesAtTheirLimits) {

@@ -24,10 +24,14 @@ const std::string kEndMarker = "\n\n----- END OF LISTING -----\n";
 // Addresses of VARS, E_LINE, D_FILE, DF_EA, DF_END.
 const int kAddresses[] = {16392, 16394, 16396, 16398, 16400};
 
-const zxfault::ListerSpec kSpec = {"varrick", kBanners, kEndMarker, kInvalidInFile,
-                                   zxtest::FrogZx80Program(), RunVarrick, WriteZx80Listing,
-                                   // DF_END's high byte is at offset 17.
-                                   18};
+const zxfault::ListerSpec kSpec = {
+    "varrick", kBanners, kEndMarker, kInvalidInFile, zxtest::FrogZx80Program(), RunVarrick,
+    WriteZx80Listing,
+    // DF_END's high byte is at offset 17.
+    18,
+    // The banners, as on the console.
+    "Varrick 1.3 by Ardley\nEmail: ardley@example.org\nBased on Quenby by "
+    "Velloran"};
 
 using zxfault::ListerFaults;
 INSTANTIATE_TEST_SUITE_P(Varrick, ListerFaults, ::testing::Values(kSpec),
