@@ -22,9 +22,9 @@ class ClosedOutput : public listing::ByteSink {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked before the guard puts /dev/null in its place.
-  const bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   cli::GuardStandardDescriptors();
+  // Closed at the start: the guard has put /dev/null in its place.
+  const bool stdout_closed = cli::StandardOutputWasClosed();
   // Unbuffered: the listing goes out in large blocks of its own, and a
   // failed write shows at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -28,9 +28,9 @@ struct CloseStream {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked before the guard puts /dev/null in its place.
-  const bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   cli::GuardStandardDescriptors();
+  // Closed at the start: the guard has put /dev/null in its place.
+  const bool stdout_closed = cli::StandardOutputWasClosed();
   std::vector<std::string> words(argv + 1, argv + argc);
   if (const auto answered = cli::AnswerHelpOrVersion(words, multiview::MULTIVIEW_USAGE,
                                                      multiview::MULTIVIEW_VERSION)) {
