@@ -93,7 +93,8 @@ int TryOne(const Program& program, const zxtest::TapeChannel& channel, int rate,
   decoder.Finish();
   std::vector<tape::DecodedBlock> blocks = decoder.TakeBlocks();
   if (g_verbose) {
-    std::string line = program.name + ": " + std::to_string(blocks.size()) + " blocks";
+    std::string line = program.name + " (seed " + std::to_string(channel.seed) +
+                       "): " + std::to_string(blocks.size()) + " blocks";
     for (const tape::DecodedBlock& block : blocks) {
       tape::TapeProgram checked = tape::CheckBlock(block);
       line += "; " + std::to_string(block.bytes.size()) + " bytes";

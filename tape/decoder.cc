@@ -301,7 +301,8 @@ void DecoderState::OnTrain(const Train& train) {
   // ... or the silence between them is much shorter than the one after
   // every bit.
   double silence = static_cast<double>(train.start - pending_->end);
-  if ((silence < 0.6 * gap_.value || !fits(static_cast<double>(pending_->end - pending_->start))) &&
+  if ((silence < 0.6 * gap_.value || !fits(static_cast<double>(pending_->end - pending_->start)) ||
+       !fits(static_cast<double>(train.end - train.start))) &&
       fits(static_cast<double>(train.end - pending_->start)) && silence < 1.6 * gap_.value) {
     pending_->end = train.end;
     pending_->doubtful = true;
@@ -422,7 +423,8 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
     double best_err = 1e300;
     for (int c = 0; c < start_count; ++c) {
       double span = starts[c].at - static_cast<double>(train.start);
-      for (int k = 2; k <= 64; ++k) {
+      // A train that lost its start may be the very next bit (k = 1).
+      for (int k = starts[c].bit >= 0 ? 1 : 2; k <= 64; ++k) {
         double rest = span - k * slot_zero;
         if (rest < -0.5 * slot_zero)
           break;
@@ -446,7 +448,9 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
       first = 0;
     if (first == 0 && best_j == best_k)
       first = 1;
-    PushBit(first, true);
+    // No bit lost, only the next train's start: this train's own length
+    // can still be sure.
+    PushBit(first, best_k > 1 || train.doubtful || std::fabs(p_length - first) > 0.25);
     int ones = best_j - first;
     for (int i = 1; i < best_k; ++i) {
       PushBit(ones > 0 ? 1 : 0, true);
@@ -461,8 +465,9 @@ void DecoderState::DecideNow(const Train& train, Train* next) {
   // stretches a train's end, not its start. The length has to agree, not
   // to be exact.
   int bit = train.forced >= 0 ? train.forced : (0.3 * p_length + 0.7 * p_interval) > 0.5 ? 1 : 0;
-  bool sure = !train.doubtful && train.forced < 0 && std::fabs(p_interval - bit) < 0.25 &&
-              (bit ? p_length > 0.5 && p_length < 1.6 : p_length < 0.5 && p_length > -0.5);
+  double off_interval = std::fabs(p_interval - bit), off_length = std::fabs(p_length - bit);
+  bool sure = !train.doubtful && train.forced < 0 && off_interval < 0.25 &&
+              off_interval + 0.5 * off_length < 0.5;
   // Learning follows the bits both measures agree on, so that a speed
   // far from nominal is learned, not only one near it.
   bool agreed = !train.doubtful && by_length == bit && (p_interval > 0.5 ? 1 : 0) == bit &&
