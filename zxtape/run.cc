@@ -20,6 +20,7 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
+#include "platform/file_claims.h"
 #include "tape/decoder.h"
 #include "tape/programs.h"
 #include "tape/signal.h"
@@ -195,6 +196,8 @@ class Run {
   bool out_failed_ = false;
   bool progress_shown_ = false;
   std::set<std::string> written_;
+  // The claims on the files read: held while outputs are written.
+  std::vector<platform::FileClaim> claims_;
 };
 
 // A whole number in [low, high] from an option's value.
@@ -420,7 +423,7 @@ bool Run::LoadSources(std::vector<Source>& sources) {
                          "' is empty or holds a character the ZX81 has not"};
       }
     }
-    const cli::ReadResult read = cli::ReadWholeFile(file, kMaxProgramFileSize);
+    cli::ReadResult read = cli::ReadWholeFile(file, kMaxProgramFileSize);
     if (!read.ok()) {
       Fail("cannot read ", file, ": " + read.message);
       ok = false;
@@ -444,6 +447,10 @@ bool Run::LoadSources(std::vector<Source>& sources) {
         name = *from_file;
       }
       sources.push_back({file, machine, tape::TapeBytes(machine, name, program.image)});
+      // The read claim stays until the run ends, so that no output can
+      // replace a program file read.
+      if (read.claim)
+        claims_.push_back(std::move(*read.claim));
     } catch (const zx::FormatError& e) {
       Fail("cannot read ", file, std::string(": ") + e.what());
       ok = false;
@@ -612,11 +619,13 @@ bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) 
     return ReadRecording(file, list_blocks, reading);
   }
   reading.tzx = true;
-  const cli::ReadResult read = cli::ReadWholeFile(file, kMaxTzxFileSize);
+  cli::ReadResult read = cli::ReadWholeFile(file, kMaxTzxFileSize);
   if (!read.ok()) {
     Fail("cannot read ", file, ": " + read.message);
     return false;
   }
+  if (read.claim)
+    claims_.push_back(std::move(*read.claim));
   tape::TzxContents contents;
   try {
     contents = tape::ReadTzx(read.bytes);
