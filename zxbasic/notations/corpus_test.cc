@@ -38,6 +38,7 @@ struct CorpusText {
   std::optional<Notation> detected;
   std::vector<Notation> candidates;
   std::string program;  // "" when there is none
+  Machine machine = Machine::kZx81;
 };
 
 const std::vector<CorpusText>& Texts() {
@@ -108,10 +109,20 @@ const std::vector<CorpusText>& Texts() {
          std::nullopt,
          {N::kMagazine, N::kB81},
          "pairs/sunrise-sunset.p"},
-        {"pairs/amazing_active_display.b80", N::kB81, N::kB81, {}, ""},
-        {"pairs/hampsons_plane_original.b80", N::kB81, N::kB81, {}, ""},
-        {"pairs/hexld3.b80", N::kB81, N::kB81, {}, ""},
-        {"pairs/zeller.b80", N::kB81, N::kB81, {}, ""},
+        {"pairs/amazing_active_display.b80",
+         N::kB81,
+         N::kB81,
+         {},
+         "pairs/amazing_active_display.o",
+         Machine::kZx80},
+        {"pairs/hampsons_plane_original.b80",
+         N::kB81,
+         N::kB81,
+         {},
+         "pairs/hampsons_plane_original.o",
+         Machine::kZx80},
+        {"pairs/hexld3.b80", N::kB81, N::kB81, {}, "pairs/hexld3.o", Machine::kZx80},
+        {"pairs/zeller.b80", N::kB81, N::kB81, {}, "pairs/zeller.o", Machine::kZx80},
     };
     for (const char* name : {"main", "palito", "pulga", "soma"}) {
       t.push_back({std::string(kWp) + name + ".bas",
@@ -221,6 +232,9 @@ const Difference kDifferences[] = {
     {"texts/wilsonpilon__zx81-colecao-programas/pulga.bas",
      {"line 70 only in the text", "line 80 only in the text", "line 90 only in the text",
       "line 100 only in the text", "line 110 only in the text", "line 120 only in the text"}},
+    // The listing comes from another commit of the program than the .o:
+    // one code of line 1's machine code differs.
+    {"pairs/hexld3.b80", {"line 1: 14 4A 06 00 06 4A / 06 4A 06 00 06 4A"}},
     {"pairs/pulga.bas",
      {"line 70 only in the text", "line 80 only in the text", "line 90 only in the text",
       "line 100 only in the text", "line 110 only in the text", "line 120 only in the text"}},
@@ -238,6 +252,28 @@ std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t from, std::s
     text += (text.empty() ? "" : " ") + std::string(byte);
   }
   return text;
+}
+
+// The lines of a ZX80 program's BASIC area (16424 up to VARS): each its
+// number and its codes up to NEWLINE.
+std::vector<Line> Zx80ProgramLines(const std::string& image) {
+  std::vector<Line> lines;
+  constexpr std::size_t kProgram = 16424 - 16384;
+  if (image.size() < kProgram)
+    return lines;
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(image[i]); };
+  const std::size_t end = std::min<std::size_t>(at(8) + 256u * at(9) - 16384u, image.size());
+  std::size_t p = kProgram;
+  while (p + 2 < end) {
+    Line line;
+    line.number = static_cast<std::uint16_t>(at(p) * 256 + at(p + 1));
+    p += 2;
+    while (p < end && at(p) != 0x76)
+      line.body.push_back(at(p++));
+    ++p;
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 // The lines of a .P's BASIC area (16509 up to D_FILE).
@@ -313,7 +349,8 @@ TEST(CorpusTexts, ReadAsTheProgramsBuiltFromThem) {
     const Detection d = Detect(std::filesystem::path(c.path).filename().string(), *text);
     EXPECT_EQ(d.notation, c.detected) << c.path;
     EXPECT_EQ(d.candidates, c.candidates) << c.path;
-    const Translated t = Translate(c.notation, *text);
+    EXPECT_EQ(d.machine, c.machine) << c.path;
+    const Translated t = Translate(c.notation, *text, c.machine);
     const Faulty* faulty = nullptr;
     for (const Faulty& f : kFaulty) {
       if (c.path == f.path)
@@ -335,10 +372,12 @@ TEST(CorpusTexts, ReadAsTheProgramsBuiltFromThem) {
       if (c.path == known.path)
         expected = known.differences;
     }
-    EXPECT_EQ(Differences(t.program, ProgramLines(*image)), expected) << c.path;
+    const std::vector<Line> theirs =
+        c.machine == Machine::kZx80 ? Zx80ProgramLines(*image) : ProgramLines(*image);
+    EXPECT_EQ(Differences(t.program, theirs), expected) << c.path;
     ++compared;
   }
-  EXPECT_EQ(compared, 39);
+  EXPECT_EQ(compared, 43);
 }
 
 // The table above holds every text of the corpus.
@@ -370,6 +409,8 @@ TEST(CorpusTexts, WriteBackInTheirOwnNotation) {
   for (const CorpusText& c : Texts()) {
     const auto text = zxtest::ReadFile(CorpusPath(c.path));
     ASSERT_TRUE(text.has_value()) << c.path;
+    if (c.machine == Machine::kZx80)
+      continue;  // only ZX81 programs are written
     const Translated t = Translate(c.notation, *text);
     if (!t.errors.empty())
       continue;

@@ -225,15 +225,12 @@ std::optional<std::vector<Line>> ZxbasicLines(std::string_view text) {
 
 }  // namespace
 
-Detection Detect(std::string_view file_name, std::string_view text) {
-  std::string extension;
-  const std::size_t dot = file_name.rfind('.');
-  const std::size_t slash = file_name.rfind('/');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-    for (char c : file_name.substr(dot + 1))
-      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  const bool b81_name = extension == "b81" || extension == "b80";
+namespace {
+
+Detection DetectNotation(std::string_view extension, bool b81_name, std::string_view text) {
+  // EightyOne's ZX80 listing (zxbasic's own text and the others are ZX81's).
+  if (extension == "b80")
+    return {Notation::kB81, {}};
   const Marks m = FindMarks(text);
   // zxbasic's own text first. Only zmakebas's \{n} can stand in it too
   // (\{1} is an inverse 1 there, the code 1 in zmakebas).
@@ -271,6 +268,23 @@ Detection Detect(std::string_view file_name, std::string_view text) {
   // No marks: blanks in the code (kept by EightyOne, dropped by the
   // others) are all that can differ.
   return Choose({Notation::kMagazine, Notation::kB81}, text);
+}
+
+}  // namespace
+
+Detection Detect(std::string_view file_name, std::string_view text) {
+  std::string extension;
+  const std::size_t dot = file_name.rfind('.');
+  const std::size_t slash = file_name.rfind('/');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+    for (char c : file_name.substr(dot + 1))
+      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const bool b81_name = extension == "b81" || extension == "b80";
+  Detection detection = DetectNotation(extension, b81_name, text);
+  if (extension == "b80")
+    detection.machine = Machine::kZx80;
+  return detection;
 }
 
 }  // namespace notations

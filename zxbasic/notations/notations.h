@@ -33,6 +33,9 @@ std::optional<Notation> NotationFromName(std::string_view name);
 // Every notation, in the order of the enum (for messages and completion).
 std::span<const Notation> AllNotations();
 
+// The machine a text is for: its character set, keywords and numbers.
+enum class Machine { kZx81, kZx80 };
+
 // What is wrong at a place of a text: its line and column (both from 1,
 // columns counted in bytes of the foreign text; 0 when the fault has no
 // single place) and a message.
@@ -53,6 +56,8 @@ struct Diagnostic {
 struct Detection {
   std::optional<Notation> notation;
   std::vector<Notation> candidates;
+  // The machine the file's extension names (.b80: the ZX80).
+  Machine machine = Machine::kZx81;
 };
 
 // Tells the notation of `text`, a file named `file_name` (only its
@@ -93,8 +98,11 @@ struct Translated {
   std::vector<Diagnostic> warnings;
 };
 
-// Reads `text` as a ZX81 program in `notation` (not kZxbasic).
-Translated Translate(Notation notation, std::string_view text);
+// Reads `text` as a program of `machine` in `notation` (not kZxbasic).
+// For the ZX80, `lines` stays empty and `program` holds the ZX80's codes
+// (integers as their digits, no hidden numbers; the signs ( ) ; , - + * /
+// = > < as the keyword codes the ZX80's keys give, in strings too).
+Translated Translate(Notation notation, std::string_view text, Machine machine = Machine::kZx81);
 
 // A program's lines written in another notation.
 struct Written {
@@ -109,7 +117,9 @@ struct Written {
 // kZxbasic), with the autorun line when there is one. A hidden number that
 // is not the one the notation's reader would work out from the digits is
 // refused, as is any code the notation has no way to write.
-Written Write(Notation notation, std::span<const Line> lines, std::optional<std::uint16_t> autorun);
+// Only ZX81 lines are written: for `machine` kZx80 the result is an error.
+Written Write(Notation notation, std::span<const Line> lines, std::optional<std::uint16_t> autorun,
+              Machine machine = Machine::kZx81);
 
 // The same from zxbasic's canonical text of the lines (as its `list`
 // writes them, "NUMBER TEXT\n" per line); a line that does not read is an

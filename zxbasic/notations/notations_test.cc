@@ -86,6 +86,13 @@ const DetectCase kDetectCases[] = {
     {"an empty file", "a.bas", "", N::kMagazine},
 };
 
+TEST(Detect, NamesTheZx80ForItsListings) {
+  EXPECT_EQ(Detect("zeller.b80", "  10 CLS\n").machine, Machine::kZx80);
+  EXPECT_EQ(Detect("x.B80", "10 CLS\n").machine, Machine::kZx80);
+  EXPECT_EQ(Detect("x.b81", "10 CLS\n").machine, Machine::kZx81);
+  EXPECT_EQ(Detect("x.bas", "10 CLS\n").machine, Machine::kZx81);
+}
+
 TEST(Detect, TellsTheNotationOrNamesTheCandidates) {
   for (const DetectCase& c : kDetectCases) {
     const Detection d = Detect(c.name, c.text);

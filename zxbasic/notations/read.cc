@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zx80/tokens.h"
 #include "zx81/number.h"
 #include "zx81/tokens.h"
 #include "zxbasic/notations/dialect.h"
@@ -20,20 +21,43 @@ namespace {
 using namespace zx81;  // NOLINT
 
 constexpr std::uint8_t kBlank = 0x00;
-constexpr std::uint8_t kQuote = 0x0B;
-constexpr std::uint8_t kPound = 0x0C;
 constexpr std::uint8_t kNumberMark = 0x7E;
-constexpr std::uint8_t kQuoteImage = 0xC0;
 constexpr std::uint8_t kInverse = 0x80;
-constexpr std::uint8_t kThen = 0xDE;
-constexpr std::uint8_t kRem = 0xEA;
-constexpr std::uint8_t kGoto = 0xEC;
-constexpr std::uint8_t kGosub = 0xED;
-constexpr std::uint8_t kFirstCommand = 0xE1;  // LPRINT; the commands run to COPY
-// The first line of the program area, where the first line's address is.
-constexpr int kProgramStart = 16509;
+
+// The codes that differ between the machines.
+struct MachineCodes {
+  std::uint8_t quote;
+  std::uint8_t pound;
+  std::uint8_t quote_image;
+  std::uint8_t then;
+  std::uint8_t rem;
+  std::uint8_t go_to;
+  std::uint8_t go_sub;
+  std::uint8_t power;          // **
+  std::uint8_t first_command;  // the commands run from here to 255
+  std::uint8_t first_keyword;  // the keywords run from here to 255
+  int program_start;           // the first line's address
+};
+
+constexpr MachineCodes kZx81Codes = {0x0B, 0x0C, 0xC0, 0xDE, 0xEA, 0xEC,
+                                     0xED, 0xD8, 0xE1, 0xC0, 16509};
+constexpr MachineCodes kZx80Codes = {0x01, 0x0C, 0xD4, 0xD5, 0xFE, 0xEC,
+                                     0xFB, 0xE2, 0xE6, 0xD4, 16424};
+
+// The ZX80 characters 0..63 as ASCII ('\0' where a code has none).
+constexpr char kZx80AsciiChars[] =
+    " \"\0\0\0\0\0\0\0\0\0\0\0$:?()-+*/=><;,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kZx80Ascii(kZx80AsciiChars, sizeof kZx80AsciiChars - 1);
+static_assert(kZx80Ascii.size() == 64);
+
+// The ZX80's keys for ( ) ; , - + * / = > < give keyword codes, in strings
+// and REM lines too.
+constexpr std::string_view kZx80SignChars = "();,-+*/=><";
+constexpr std::uint8_t kZx80SignCodes[] = {218, 217, 215, 216, 220, 221, 222, 223, 227, 228, 229};
 // A line's bytes besides its body: number (2), length (2), NEWLINE (1).
 constexpr int kLineOverhead = 5;
+// On the ZX80: number (2) and NEWLINE (1).
+constexpr int kZx80LineOverhead = 3;
 // How often label addresses are worked out again before giving up (each
 // round can only lengthen an address's digits).
 constexpr int kAddressRounds = 8;
@@ -101,7 +125,11 @@ struct WaitingLabel {
 
 class Reader {
  public:
-  Reader(const Dialect& dialect, Translated* out) : d_(dialect), out_(out) {}
+  Reader(const Dialect& dialect, Machine machine, Translated* out)
+      : d_(dialect),
+        zx80_(machine == Machine::kZx80),
+        m_(zx80_ ? kZx80Codes : kZx81Codes),
+        out_(out) {}
 
   void Read(std::string_view text);
 
@@ -147,7 +175,56 @@ class Reader {
                                                               bool statement_start) const;
   std::optional<int> LabelValue(const SourceLine& s, std::size_t& i, bool address);
 
+  // The code of a plain character on this machine.
+  std::optional<std::uint8_t> Char(char c) const {
+    if (!zx80_)
+      return AsciiCode(c);
+    if (c == '\0')
+      return std::nullopt;
+    const std::size_t sign = kZx80SignChars.find(c);
+    if (sign != std::string_view::npos)
+      return kZx80SignCodes[sign];
+    const std::size_t at = kZx80Ascii.find(Upper(c));
+    if (at == std::string_view::npos)
+      return std::nullopt;
+    return static_cast<std::uint8_t>(at);
+  }
+  // A character's code in inverse video (the ZX80's signs included).
+  std::optional<std::uint8_t> InverseChar(char c) const {
+    if (!zx80_) {
+      const auto code = AsciiCode(c);
+      return code ? std::optional<std::uint8_t>(*code | kInverse) : std::nullopt;
+    }
+    const std::size_t at = kZx80Ascii.find(Upper(c));
+    if (c == '\0' || at == std::string_view::npos)
+      return std::nullopt;
+    return static_cast<std::uint8_t>(at | kInverse);
+  }
+  // A keyword's word without blanks ("" for none or for a sign).
+  std::string KeywordWord(std::uint8_t code) const {
+    std::string_view text = zx80_ ? zx80::Zx80KeywordText(code) : zx81::Zx81KeywordName(code);
+    while (!text.empty() && text.front() == ' ')
+      text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+      text.remove_suffix(1);
+    if (text.empty() || !IsLetter(text[0]) || text.find(' ') != std::string_view::npos)
+      return {};
+    return std::string(text);
+  }
+  bool LeadingBlank(std::uint8_t code) const {
+    return zx80_ ? zx80::Zx80KeywordText(code).substr(0, 1) == " "
+                 : zx81::Zx81KeywordHasLeadingBlank(code);
+  }
+  bool TrailingBlank(std::uint8_t code) const {
+    if (!zx80_)
+      return zx81::Zx81KeywordHasTrailingBlank(code);
+    const std::string_view text = zx80::Zx80KeywordText(code);
+    return !text.empty() && text.back() == ' ';
+  }
+
   const Dialect& d_;
+  const bool zx80_;
+  const MachineCodes m_;
   Translated* out_;
   std::size_t dropped_errors_ = 0;
   std::vector<PendingLine> lines_;
@@ -358,8 +435,15 @@ void Reader::Read(std::string_view text) {
         }
         number = static_cast<int>(value);
         i = j;
-        while (i < end && IsBlank(s.text[i]))
-          ++i;
+        // One blank parts the number from the line; where blanks are kept,
+        // the others are the line's.
+        if (d_.keeps_blanks) {
+          if (i < end && IsBlank(s.text[i]))
+            ++i;
+        } else {
+          while (i < end && IsBlank(s.text[i]))
+            ++i;
+        }
         continue;
       }
       break;
@@ -410,18 +494,18 @@ void Reader::Read(std::string_view text) {
     Error(joined.empty() ? 1 : joined.back().line, 0, "the #ASM block has no #ENDASM");
 
   // Pass 2, again while the addresses of the lines change.
-  addresses_.assign(lines_.size(), kProgramStart);
+  addresses_.assign(lines_.size(), m_.program_start);
   const std::size_t errors_before = out_->errors.size();
   for (int round = 0; round < kAddressRounds; ++round) {
     out_->errors.resize(errors_before);
     out_->program.clear();
     std::vector<int> addresses;
-    int address = kProgramStart;
+    int address = m_.program_start;
     bool uses_addresses = false;
     for (const PendingLine& line : lines_) {
       addresses.push_back(address);
       std::vector<std::uint8_t> codes = Tokenise(line);
-      address += kLineOverhead + static_cast<int>(codes.size());
+      address += (zx80_ ? kZx80LineOverhead : kLineOverhead) + static_cast<int>(codes.size());
       out_->program.push_back({line.number, std::move(codes)});
       uses_addresses =
           uses_addresses || (d_.address_labels && line.body.text.find('&') != std::string::npos);
@@ -446,14 +530,15 @@ void Reader::Read(std::string_view text) {
       out_->autorun = static_cast<std::uint16_t>(*autostart_);
     }
   }
-  if (out_->errors.empty()) {
+  if (!out_->errors.empty()) {
+    out_->program.clear();
+  } else if (!zx80_) {
+    // (A ZX80 program's lines are given as codes only.)
     for (const Line& line : out_->program) {
       BasicLine basic{line.number, line.body};
       out_->lines += ListBasicLine(basic);
       out_->lines += '\n';
     }
-  } else {
-    out_->program.clear();
   }
 }
 
@@ -465,10 +550,10 @@ std::optional<std::pair<std::uint8_t, std::size_t>> Reader::Keyword(const std::s
     if (!best || length > best->second)
       best = std::make_pair(code, length);
   };
-  for (int c = 64; c < 256; ++c) {
+  for (int c = zx80_ ? m_.first_keyword : 64; c < 256; ++c) {
     const auto code = static_cast<std::uint8_t>(c);
-    const std::string_view name = zx81::Zx81KeywordName(code);
-    if (name.empty() || !IsLetter(name[0]))
+    const std::string name = KeywordWord(code);
+    if (name.empty())
       continue;
     if (at + name.size() <= s.size() &&
         SameLetters(std::string_view(s).substr(at, name.size()), name))
@@ -481,9 +566,9 @@ std::optional<std::pair<std::uint8_t, std::size_t>> Reader::Keyword(const std::s
       ++j;
     if (j > at + 2) {
       if (j + 2 <= s.size() && SameLetters(std::string_view(s).substr(j, 2), "TO"))
-        consider(kGoto, j + 2 - at);
+        consider(m_.go_to, j + 2 - at);
       if (j + 3 <= s.size() && SameLetters(std::string_view(s).substr(j, 3), "SUB"))
-        consider(kGosub, j + 3 - at);
+        consider(m_.go_sub, j + 3 - at);
     }
   }
   if (!best)
@@ -491,7 +576,8 @@ std::optional<std::pair<std::uint8_t, std::size_t>> Reader::Keyword(const std::s
   // A keyword ends where a name could not go on, except a command that
   // begins a statement ("PRINTX" is PRINT X).
   const std::size_t after = at + best->second;
-  if (after < s.size() && IsLetter(s[after]) && !(statement_start && best->first >= kFirstCommand))
+  if (after < s.size() && IsLetter(s[after]) &&
+      !(statement_start && best->first >= m_.first_command))
     return std::nullopt;
   return best;
 }
@@ -518,13 +604,31 @@ std::optional<int> Reader::LabelValue(const SourceLine& s, std::size_t& i, bool 
 
 void Reader::PutNumber(const SourceLine& s, std::size_t at, const std::string& digits,
                        std::vector<std::uint8_t>& codes) {
+  if (zx80_) {
+    // The ZX80's numbers are integers, kept as their digits alone.
+    long value = 0;
+    for (char c : digits) {
+      if (!IsDigit(c)) {
+        Error(s, at, "the ZX80 has only whole numbers, not " + digits);
+        return;
+      }
+      value = std::min(value * 10 + (c - '0'), 100000L);
+    }
+    if (value > 32767) {
+      Error(s, at, "the number " + digits + " is above the ZX80's largest, 32767");
+      return;
+    }
+    for (char c : digits)
+      codes.push_back(*Char(c));
+    return;
+  }
   const std::optional<Zx81Number> hidden = ParseZx81Number(digits);
   if (!hidden) {
     Error(s, at, "the number " + digits + " is above the largest ZX81 number");
     return;
   }
   for (char c : digits)
-    codes.push_back(*AsciiCode(c));
+    codes.push_back(*Char(c));
   codes.push_back(kNumberMark);
   codes.insert(codes.end(), hidden->begin(), hidden->end());
 }
@@ -580,12 +684,12 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
     }
     if (d_.zmakebas_escapes && has(1)) {
       if (t[i + 1] == '\\') {
-        codes.push_back(kPound);
+        codes.push_back(m_.pound);
         i += 2;
         return true;
       }
       if (t[i + 1] == '@') {
-        codes.push_back(kPound | kInverse);
+        codes.push_back(m_.pound | kInverse);
         i += 2;
         return true;
       }
@@ -612,12 +716,12 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
       }
     }
     if (has(1) && t[i + 1] == '"') {
-      codes.push_back(kQuoteImage);
+      codes.push_back(m_.quote_image);
       i += 2;
       return true;
     }
     if (has(2)) {
-      if (const auto g = GraphicCode(d_.graphics, t[i + 1], t[i + 2])) {
+      if (const auto g = zx80_ ? std::nullopt : GraphicCode(d_.graphics, t[i + 1], t[i + 2])) {
         codes.push_back(*g);
         i += 3;
         return true;
@@ -631,17 +735,17 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
   if (c == '%' && d_.percent_inverse) {
     if (has(1)) {
       if (d_.bastop_escapes && t[i + 1] == '#') {
-        codes.push_back(kPound | kInverse);
+        codes.push_back(m_.pound | kInverse);
         i += 2;
         return true;
       }
-      if (const auto code = AsciiCode(t[i + 1])) {
-        codes.push_back(*code | kInverse);
+      if (const auto code = InverseChar(t[i + 1])) {
+        codes.push_back(*code);
         i += 2;
         return true;
       }
       if (static_cast<unsigned char>(t[i + 1]) == 0xA3) {
-        codes.push_back(kPound | kInverse);
+        codes.push_back(m_.pound | kInverse);
         i += 2;
         return true;
       }
@@ -651,12 +755,12 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
     return true;
   }
   if (c == '`' && d_.zmakebas_escapes) {
-    codes.push_back(kQuoteImage);
+    codes.push_back(m_.quote_image);
     ++i;
     return true;
   }
   if (c == '#' && d_.bastop_escapes) {
-    codes.push_back(kPound);
+    codes.push_back(m_.pound);
     ++i;
     return true;
   }
@@ -692,7 +796,15 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
       name.pop_back();
     while (!name.empty() && name.front() == ' ')
       name.erase(name.begin());
-    if (const auto code = zx81::Zx81KeywordByName(name)) {
+    std::optional<std::uint8_t> code;
+    for (int k = zx80_ ? m_.first_keyword : 64; k < 256 && !code; ++k) {
+      const auto candidate = static_cast<std::uint8_t>(k);
+      if (!KeywordWord(candidate).empty() && KeywordWord(candidate) == name)
+        code = candidate;
+    }
+    if (!zx80_ && !code)
+      code = zx81::Zx81KeywordByName(name);
+    if (code) {
       codes.push_back(*code);
       return true;
     }
@@ -701,12 +813,12 @@ bool Reader::Escape(const SourceLine& s, std::size_t& i, std::vector<std::uint8_
   }
   const auto byte = static_cast<unsigned char>(c);
   if (byte == 0xC2 && has(1) && static_cast<unsigned char>(t[i + 1]) == 0xA3) {
-    codes.push_back(kPound);  // the pound sign in UTF-8
+    codes.push_back(m_.pound);  // the pound sign in UTF-8
     i += 2;
     return true;
   }
   if (byte == 0xA3) {
-    codes.push_back(kPound);  // the pound sign in ISO 8859-1
+    codes.push_back(m_.pound);  // the pound sign in ISO 8859-1
     ++i;
     return true;
   }
@@ -735,10 +847,10 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
     if (mode != Mode::kCode) {
       if (c == '"' && mode == Mode::kString) {
         if (i + 1 < t.size() && t[i + 1] == '"') {
-          codes.push_back(kQuoteImage);
+          codes.push_back(m_.quote_image);
           i += 2;
         } else {
-          codes.push_back(kQuote);
+          codes.push_back(m_.quote);
           mode = Mode::kCode;
           ++i;
         }
@@ -747,14 +859,14 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
       if (c == '@' && d_.labels_in_strings && mode == Mode::kString) {
         if (const auto value = LabelValue(s, i, false)) {
           for (char digit : std::to_string(*value))
-            codes.push_back(*AsciiCode(digit));
+            codes.push_back(*Char(digit));
         }
         continue;
       }
       if (Escape(s, i, codes)) {
       } else if (c == '\t' && d_.zmakebas_escapes) {
         ++i;
-      } else if (const auto code = AsciiCode(c == '\t' ? ' ' : c)) {
+      } else if (const auto code = Char(c == '\t' ? ' ' : c)) {
         // #REMINVERT=1 shows a REM's plain text in inverse video.
         codes.push_back(mode == Mode::kRemText && line.rem_invert ? *code | kInverse : *code);
         ++i;
@@ -777,7 +889,7 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
     const bool was_blank = blank_from_text;
     blank_from_text = false;
     if (c == '"') {
-      codes.push_back(kQuote);
+      codes.push_back(m_.quote);
       mode = Mode::kString;
       statement_start = false;
       in_name = false;
@@ -812,18 +924,18 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
     if (IsLetter(c) && !in_name) {
       if (const auto keyword = Keyword(t, i, statement_start)) {
         const std::uint8_t code = keyword->first;
-        if (d_.keeps_blanks && was_blank && zx81::Zx81KeywordHasLeadingBlank(code) &&
-            !codes.empty() && codes.back() == kBlank)
+        if (d_.keeps_blanks && was_blank && (LeadingBlank(code) || zx80_) && !codes.empty() &&
+            codes.back() == kBlank)
           codes.pop_back();
         codes.push_back(code);
         i += keyword->second;
         // The keyword's own blank after it (REM's in every notation: its
         // text starts after it).
-        if ((d_.keeps_blanks || code == kRem) && zx81::Zx81KeywordHasTrailingBlank(code) &&
-            i < t.size() && t[i] == ' ')
+        if ((d_.keeps_blanks || code == m_.rem) && TrailingBlank(code) && i < t.size() &&
+            t[i] == ' ')
           ++i;
-        statement_start = code == kThen;
-        if (code == kRem)
+        statement_start = code == m_.then;
+        if (code == m_.rem)
           mode = Mode::kRemText;
         continue;
       }
@@ -831,14 +943,14 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
     if (c == '<' || c == '>' || c == '*') {
       const char next = i + 1 < t.size() ? t[i + 1] : '\0';
       std::optional<std::uint8_t> pair;
-      if (c == '<' && next == '=')
+      if (c == '<' && next == '=' && !zx80_)
         pair = 0xDB;
-      else if (c == '>' && next == '=')
+      else if (c == '>' && next == '=' && !zx80_)
         pair = 0xDC;
-      else if (c == '<' && next == '>')
+      else if (c == '<' && next == '>' && !zx80_)
         pair = 0xDD;
       else if (c == '*' && next == '*')
-        pair = 0xD8;
+        pair = m_.power;
       if (pair) {
         codes.push_back(*pair);
         i += 2;
@@ -852,7 +964,7 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
       in_name = false;
       continue;
     }
-    if (const auto code = AsciiCode(c)) {
+    if (const auto code = Char(c)) {
       codes.push_back(*code);
       in_name = IsLetter(c) || (in_name && IsDigit(c));
     } else {
@@ -869,13 +981,13 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
 
 }  // namespace
 
-Translated Translate(Notation notation, std::string_view text) {
+Translated Translate(Notation notation, std::string_view text, Machine machine) {
   Translated translated;
   if (notation == Notation::kZxbasic) {
     translated.errors.push_back({0, 0, "zxbasic's own text is read by zxbasic itself"});
     return translated;
   }
-  Reader reader(DialectOf(notation), &translated);
+  Reader reader(DialectOf(notation), machine, &translated);
   reader.Read(text);
   return translated;
 }

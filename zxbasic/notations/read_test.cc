@@ -113,6 +113,31 @@ TEST(Translate, ReadsEachNotation) {
   }
 }
 
+// The ZX80: its character set, its signs as keyword codes (in strings
+// too), whole numbers with no hidden form, GO SUB, and EightyOne's blank
+// before a keyword that follows a blank.
+TEST(Translate, ReadsZx80Listings) {
+  const Translated t = Translate(
+      N::kB81, "  10   REM HI\n  20 PRINT \"(A)\";1+2\n  30 GO SUB 10\n  40 IF A=B THEN GO TO 5\n",
+      Machine::kZx80);
+  ASSERT_TRUE(t.errors.empty()) << t.errors[0].message;
+  const std::vector<Line> expected = {
+      {10, {0x00, 0xFE, 0x2D, 0x2E}},
+      {20, {0xF4, 0x01, 0xDA, 0x26, 0xD9, 0x01, 0xD7, 0x1D, 0xDD, 0x1E}},
+      {30, {0xFB, 0x1D, 0x1C}},
+      {40, {0xFA, 0x26, 0xE3, 0x27, 0xD5, 0xEC, 0x21}},
+  };
+  EXPECT_EQ(t.program, expected);
+  EXPECT_EQ(t.lines, "");
+  const Translated fraction = Translate(N::kB81, "10 PRINT 1.5\n", Machine::kZx80);
+  ASSERT_FALSE(fraction.errors.empty());
+  EXPECT_EQ(fraction.errors[0], (Diagnostic{1, 10, "the ZX80 has only whole numbers, not 1.5"}));
+  const Translated big = Translate(N::kB81, "10 PRINT 40000\n", Machine::kZx80);
+  ASSERT_FALSE(big.errors.empty());
+  EXPECT_EQ(big.errors[0],
+            (Diagnostic{1, 10, "the number 40000 is above the ZX80's largest, 32767"}));
+}
+
 TEST(Translate, GivesTheCodesWithTheirHiddenNumbers) {
   const Translated t = Translate(N::kZxText2P, "10 GOTO 10\n20 rem a\n");
   ASSERT_TRUE(t.errors.empty());

@@ -241,9 +241,13 @@ std::string Writer::WriteLine(const Line& line, std::vector<Diagnostic>& errors)
 
 }  // namespace
 
-Written Write(Notation notation, std::span<const Line> lines,
-              std::optional<std::uint16_t> autorun) {
+Written Write(Notation notation, std::span<const Line> lines, std::optional<std::uint16_t> autorun,
+              Machine machine) {
   Written written;
+  if (machine == Machine::kZx80) {
+    written.errors.push_back({0, 0, "only a ZX81 program is written in another tool's notation"});
+    return written;
+  }
   if (notation == Notation::kZxbasic) {
     written.errors.push_back({0, 0, "zxbasic's own text is written by zxbasic itself"});
     return written;

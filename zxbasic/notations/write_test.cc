@@ -154,6 +154,14 @@ TEST(Write, TakesTheCodesToo) {
   EXPECT_EQ(w.text, "10 GOTO 10\n");
 }
 
+TEST(Write, WritesNoZx80Program) {
+  const std::vector<Line> lines = {{10, {0xFE}}};
+  const Written w = Write(N::kB81, lines, std::nullopt, Machine::kZx80);
+  ASSERT_EQ(w.errors.size(), 1u);
+  EXPECT_EQ(w.errors[0].message, "only a ZX81 program is written in another tool's notation");
+  EXPECT_EQ(w.text, "");
+}
+
 // Every notation reads back what it writes.
 TEST(Write, ReadsBackAsTheSameLines) {
   const char* lines =
