@@ -1,24 +1,44 @@
 // Any bytes through zxbasic both ways, with the functions its commands use:
-//  - as a program's text for make: every error names a line and a column,
-//    and a text read without error lists back to itself exactly, as does
-//    the program file made from it;
-//  - as the body of one BASIC line for list: its text reads back to the
-//    same body;
-//  - as a program file for list: every line of a well-formed one reads back
-//    from its text.
+//  - as a program's text for make: every error names a line, and a text
+//    made without error lists as a text that makes the same image again;
+//  - as a memory image of either machine for list: its text makes exactly
+//    the same image again;
+//  - as the body of one BASIC line: its exact text reads back to the same
+//    body, and its typed reading ends without fault.
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "zxbasic/program_image.h"
-#include "zxbasic/program_text.h"
+#include "zxbasic/file_text.h"
 #include "zxbasic/text_form.h"
 
 namespace {
+
+std::optional<std::vector<std::uint8_t>> MakeFrom(std::string_view text, zx::Machine machine,
+                                                  bool check_errors) {
+  ImageMaker maker(machine, false, std::nullopt);
+  std::size_t number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      break;
+    if (!maker.AddLine(++number, text.substr(start, end - start)))
+      break;
+    start = end + 1;
+  }
+  auto made = maker.Finish();
+  if (check_errors) {
+    for (const FileTextError& error : maker.errors())
+      FUZZ_CHECK(!error.message.empty() && error.line <= number);
+  }
+  return made;
+}
 
 void CheckLineReadsBack(const BasicLine& line) {
   const auto parsed = ParseBasicLine(ListBasicLine(line));
@@ -30,28 +50,19 @@ void CheckLineReadsBack(const BasicLine& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const ProgramText program = ReadProgramText(text);
-  for (const ProgramTextError& error : program.errors) {
-    FUZZ_CHECK(error.line >= 1 && error.column >= 1);
-    FUZZ_CHECK(!error.message.empty());
-  }
-  if (program.errors.empty()) {
-    FUZZ_CHECK(ListProgramText(program.lines) == text);
-    const auto image = BuildProgramImage(program.lines, std::nullopt);
-    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&image)) {
-      const auto lines = ReadProgramLines(*bytes);
-      FUZZ_CHECK(std::holds_alternative<std::vector<BasicLine>>(lines));
-      FUZZ_CHECK(std::get<std::vector<BasicLine>>(lines) == program.lines);
-    }
-  }
-
   const std::span<const std::uint8_t> bytes(data, size);
-  CheckLineReadsBack({1, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-
-  const auto lines = ReadProgramLines(bytes);
-  if (const auto* read = std::get_if<std::vector<BasicLine>>(&lines)) {
-    for (const BasicLine& line : *read)
-      CheckLineReadsBack(line);
+  for (const zx::Machine machine : {zx::Machine::kZx81, zx::Machine::kZx80}) {
+    if (const auto made = MakeFrom(text, machine, true)) {
+      const std::string listed = ListImageText(*made, machine);
+      const auto again = MakeFrom(listed, machine, false);
+      FUZZ_CHECK(again && *again == *made);
+    }
+    const std::string listed = ListImageText(bytes, machine);
+    const auto again = MakeFrom(listed, machine, false);
+    FUZZ_CHECK(again && std::equal(again->begin(), again->end(), bytes.begin(), bytes.end()));
   }
+  CheckLineReadsBack({1, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  const auto first_line = text.substr(0, text.find('\n'));
+  (void)ReadTypedLine(first_line);
   return 0;
 }

@@ -1,6 +1,6 @@
-// The real programs of the corpus: each well-formed one lists as text that
-// makes the same BASIC area again, and the hidden numbers worked out from
-// the digits are the ones the programs hold.
+// The real programs of the corpus: each lists as text that makes the
+// identical file again, and the hidden numbers worked out from the digits
+// are the ones the programs hold.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,14 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "testing/run_program.h"
 #include "testing/test_files.h"
+#include "zx/program_file.h"
 #include "zx81/number.h"
-#include "zxbasic/program_image.h"
+#include "zxbasic/file_text.h"
 #include "zxbasic/text_form.h"
 
 namespace {
@@ -24,136 +26,125 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Program {
   std::string name;
-  Bytes image;  // the .P image (a .p81 file's name removed)
+  std::string path;
+  zx::FileFormat format = zx::FileFormat::kZx81P;
+  Bytes file;   // the file's bytes
+  Bytes image;  // the memory image (a .p81 file's name removed)
 };
 
-// The ZX81 program files of the corpus (.p, .81, .p81 in any case).
-std::vector<Program> CorpusPrograms() {
+// The program files of the corpus, both machines (.p, .81, .p81, .o, .80
+// in any case).
+std::vector<Program> CorpusPrograms(bool with_zx80 = false) {
   std::vector<Program> programs;
   std::vector<std::string> files = zxtest::CorpusFiles("zx81");
   for (const std::string& pair : zxtest::CorpusFiles("pairs"))
     files.push_back(pair);
+  if (with_zx80) {
+    for (const std::string& file : zxtest::CorpusFiles("zx80"))
+      files.push_back(file);
+  }
   for (const std::string& path : files) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    for (char& c : extension)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".p" && extension != ".81" && extension != ".p81")
+    const auto format = zx::FormatFromName(path);
+    if (!format || (!with_zx80 && zx::MachineOf(*format) == zx::Machine::kZx80))
       continue;
     const auto bytes = zxtest::ReadFile(path);
     if (!bytes)
       continue;
-    Bytes image = zxtest::ToBytes(*bytes);
-    if (extension == ".p81") {
-      const auto name = P81NameLength(image);
-      image.erase(image.begin(), image.begin() + static_cast<long>(name.value_or(image.size())));
-    }
-    programs.push_back({std::filesystem::path(path).filename().string(), std::move(image)});
+    const Bytes file = zxtest::ToBytes(*bytes);
+    Program program;
+    program.name = std::filesystem::path(path).filename().string();
+    program.path = path;
+    program.format = *format;
+    program.file = file;
+    program.image = zx::ReadProgramFile(file, *format).image;
+    programs.push_back(std::move(program));
   }
   return programs;
 }
 
-Bytes BasicArea(const Bytes& image) {
+// The lines of a well-formed program area (a line's length field ends at
+// its NEWLINE, the lines fill the area to D_FILE), or nothing.
+std::optional<std::vector<BasicLine>> WellFormedLines(const Bytes& image) {
+  if (image.size() < 116)
+    return std::nullopt;
   const std::size_t end = (image[3] | image[4] << 8) - 16393u;
-  return Bytes(image.begin() + 116, image.begin() + static_cast<long>(end));
+  if (end < 116 || end > image.size())
+    return std::nullopt;
+  std::vector<BasicLine> lines;
+  std::size_t at = 116;
+  while (at < end) {
+    if (end - at < 4)
+      return std::nullopt;
+    const std::size_t length = image[at + 2] | image[at + 3] << 8;
+    if (length == 0 || at + 4 + length > end || image[at + 3 + length] != 118)
+      return std::nullopt;
+    lines.push_back({static_cast<std::uint16_t>(image[at] << 8 | image[at + 1]),
+                     Bytes(image.begin() + static_cast<long>(at + 4),
+                           image.begin() + static_cast<long>(at + 3 + length))});
+    at += 4 + length;
+  }
+  return lines;
 }
 
-// The files whose lines do not fill their program area as length fields
-// say (machine code after a line, a length that runs on, an empty file).
-const std::set<std::string> kNotWellFormed = {
-    "1987.P",
-    "3DDefender.p",
-    "Asteroids (Quicksilva).p",
-    "BEAMRIDE.81",
-    "HERO.81",
-    "MAGIC-ZX.81",
-    "QS Defenda (Quicksilva 1981, QZX 0037).p81",
-    "STARFIGH.81",
-    "Timex TS2050 Utility - Smart Terminal 1.p",
-    "bipods.p",
-    "frogger_sega.p",
-    "nolimits.81",
+// The files whose layout pointers are out of order (D_FILE below the
+// program's start), so that they list as #image: all their bytes.
+const std::set<std::string> kListedAsBytes = {
     "nucinv16.p",
-    "sllc.81",
     "test_autoconfig.p",
 };
 
-TEST(ZxbasicCorpus, ListThenMakeGivesTheSameBasicArea) {
+// Each file lists as text that makes the identical image again, and the
+// text of the made image is the same text.
+TEST(ZxbasicCorpus, ListThenMakeGivesTheIdenticalFile) {
   if (!zxtest::HaveCorpus())
     GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
-  std::set<std::string> skipped;
+  std::set<std::string> as_bytes;
   std::size_t round_trips = 0;
-  for (const Program& program : CorpusPrograms()) {
-    const auto read = ReadProgramLines(program.image);
-    if (const auto* why = std::get_if<std::string>(&read)) {
-      std::cout << "skipped " << program.name << ": not well formed: " << *why << "\n";
-      skipped.insert(program.name);
-      continue;
+  std::size_t typed_lines = 0;
+  std::size_t exact_lines = 0;
+  for (const Program& program : CorpusPrograms(true)) {
+    const zx::Machine machine = zx::MachineOf(program.format);
+    const std::string text = ListImageText(program.image, machine);
+    if (text.rfind("#image", 0) == 0)
+      as_bytes.insert(program.name);
+    ImageMaker maker(machine, false, std::nullopt);
+    std::size_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << program.name;
+      maker.AddLine(++number, std::string_view(text).substr(start, end - start));
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      typed_lines += !line.empty() && line[0] >= '0' && line[0] <= '9';
+      exact_lines += line.rfind("#line ", 0) == 0;
+      start = end + 1;
     }
-    const auto& lines = std::get<std::vector<BasicLine>>(read);
-    std::string text;
-    std::vector<BasicLine> again;
-    for (const BasicLine& line : lines) {
-      const std::string line_text = ListBasicLine(line);
-      text += line_text + "\n";
-      const auto parsed = ParseBasicLine(line_text);
-      ASSERT_TRUE(std::holds_alternative<BasicLine>(parsed))
-          << program.name << ": " << line_text << ": " << std::get<TextError>(parsed).message;
-      again.push_back(std::get<BasicLine>(parsed));
-    }
-    const auto built = BuildProgramImage(again, std::nullopt);
-    ASSERT_TRUE(std::holds_alternative<Bytes>(built))
-        << program.name << ": " << std::get<BuildError>(built).message;
-    const Bytes& made = std::get<Bytes>(built);
-    EXPECT_EQ(BasicArea(made), BasicArea(program.image)) << program.name;
-    // And the made file lists as the same text.
-    const auto relisted = ReadProgramLines(made);
-    ASSERT_TRUE(std::holds_alternative<std::vector<BasicLine>>(relisted)) << program.name;
-    std::string text_again;
-    for (const BasicLine& line : std::get<std::vector<BasicLine>>(relisted))
-      text_again += ListBasicLine(line) + "\n";
-    EXPECT_EQ(text_again, text) << program.name;
+    const auto made = maker.Finish();
+    ASSERT_TRUE(made) << program.name << ": "
+                      << (maker.errors().empty() ? "" : maker.errors()[0].message);
+    EXPECT_EQ(*made, program.image) << program.name;
+    EXPECT_EQ(ListImageText(*made, machine), text) << program.name;
     ++round_trips;
   }
-  std::cout << round_trips << " programs made again byte for byte, " << skipped.size()
-            << " skipped\n";
-  EXPECT_EQ(skipped, kNotWellFormed);
+  std::cout << round_trips << " programs made again byte for byte; " << typed_lines
+            << " lines as typed, " << exact_lines << " as #line\n";
+  EXPECT_EQ(as_bytes, kListedAsBytes);
 }
 
-// The same through the program itself, file by file.
+// The same through the program itself, file by file: list, make, and the
+// file made is the file listed, name and trailer included.
 TEST(ZxbasicCorpus, TheProgramListsAndMakesEachFileAgain) {
   if (!zxtest::HaveCorpus())
     GTEST_SKIP() << "no corpus at " << ZX_CORPUS_DIR;
-  std::vector<std::string> files = zxtest::CorpusFiles("zx81");
-  for (const std::string& pair : zxtest::CorpusFiles("pairs")) {
-    if (pair.ends_with(".p"))
-      files.push_back(pair);
-  }
   zxtest::TempDir dir;
   const std::string text = dir.Path("program.bas");
-  const std::string made = dir.Path("program.p");
-  for (const std::string& path : files) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (name == "PROVENANCE.md")
-      continue;
-    const auto listed = zxtest::RunProgram("zxbasic", {"list", path, "-o", text});
-    if (kNotWellFormed.contains(name)) {
-      EXPECT_EQ(listed.code, 1) << name;
-      EXPECT_NE(listed.err.find("is not a well-formed ZX81 program"), std::string::npos)
-          << name << ": " << listed.err;
-      continue;
-    }
-    ASSERT_EQ(listed.code, 0) << name << ": " << listed.err;
+  for (const Program& program : CorpusPrograms(true)) {
+    const std::string made = dir.Path("program" + std::string(zx::FormatExtension(program.format)));
+    const auto listed = zxtest::RunProgram("zxbasic", {"list", program.path, "-o", text});
+    ASSERT_EQ(listed.code, 0) << program.name << ": " << listed.err;
     const auto make = zxtest::RunProgram("zxbasic", {"make", text, "-o", made});
-    ASSERT_EQ(make.code, 0) << name << ": " << make.err;
-    Bytes original = zxtest::ToBytes(zxtest::ReadFile(path).value());
-    if (name.ends_with(".p81") || name.ends_with(".P81"))
-      original.erase(original.begin(),
-                     original.begin() + static_cast<long>(P81NameLength(original).value()));
-    EXPECT_EQ(BasicArea(zxtest::ToBytes(zxtest::ReadFile(made).value())), BasicArea(original))
-        << name;
-    const auto again = zxtest::RunProgram("zxbasic", {"list", made});
-    EXPECT_EQ(again.code, 0) << name;
-    EXPECT_EQ(again.out, zxtest::ReadFile(text).value()) << name;
+    ASSERT_EQ(make.code, 0) << program.name << ": " << make.err;
+    EXPECT_EQ(zxtest::ToBytes(zxtest::ReadFile(made).value()), program.file) << program.name;
   }
 }
 
@@ -173,10 +164,10 @@ TEST(ZxbasicCorpus, HiddenNumbersAgreeWithTheStoredOnes) {
   std::size_t agreed = 0;
   std::set<std::pair<std::string, std::string>> others;
   for (const Program& program : CorpusPrograms()) {
-    const auto read = ReadProgramLines(program.image);
-    if (!std::holds_alternative<std::vector<BasicLine>>(read))
+    const auto read = WellFormedLines(program.image);
+    if (!read)
       continue;
-    for (const BasicLine& line : std::get<std::vector<BasicLine>>(read)) {
+    for (const BasicLine& line : *read) {
       for (const NumberLiteral& literal : FindNumberLiterals(line.body)) {
         // A hidden number "matches its digits" when it lies within a few
         // units of its last bit of their value; other hidden numbers were

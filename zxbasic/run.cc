@@ -1,12 +1,23 @@
 #include "zxbasic/run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <variant>
 
-#include "zxbasic/files.h"
-#include "zxbasic/program_image.h"
-#include "zxbasic/program_text.h"
+#include "cli/files.h"
+#include "cli/output_file.h"
+#include "platform/file_claims.h"
+#include "zx/format_error.h"
+#include "zx/program_file.h"
+#include "zxbasic/file_text.h"
+#include "zxbasic/notations/notations.h"
 #include "zxbasic/text_form.h"
 
 namespace {
@@ -18,6 +29,12 @@ constexpr int kUsage = 2;
 // Errors shown for one text before the rest are only counted.
 constexpr std::size_t kMostErrorsShown = 50;
 
+// The largest program file list reads: a .p81 name and 64K of memory.
+constexpr std::size_t ZXBASIC_MAX_PROGRAM_FILE = 1u << 20;
+// The largest text make reads: far more than the text of any program that
+// fits the ZX81's 64K of addresses (about 17 characters a byte at most).
+constexpr std::size_t ZXBASIC_MAX_TEXT = 4u << 20;
+
 enum class Command { kList, kMake };
 
 struct Options {
@@ -25,7 +42,93 @@ struct Options {
   std::string input;
   std::optional<std::string> output;
   std::optional<std::uint16_t> autorun;
+  bool force = false;
+  bool allow_full = false;
+  std::optional<zx::Machine> machine;
+  std::optional<std::string> name;
+  std::optional<notations::Notation> notation;
 };
+
+std::string HexText(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  char byte[4];
+  for (const std::uint8_t b : bytes) {
+    std::snprintf(byte, sizeof byte, text.empty() ? "%02X" : " %02X", b);
+    text += byte;
+  }
+  return text;
+}
+
+// True when `image`, read as a ZX81 program's, has its areas out of order
+// while as a ZX80 program's (from 16384) they lie in order and end where
+// the file ends.
+bool LooksLikeZx80(std::span<const std::uint8_t> image) {
+  auto word = [&](std::size_t offset) {
+    return offset + 1 < image.size() ? unsigned{image[offset]} | unsigned{image[offset + 1]} << 8
+                                     : 0u;
+  };
+  if (image.size() < 116 + 9)
+    return false;
+  const unsigned d_file = word(3);
+  const unsigned vars = word(7);
+  const unsigned e_line = word(11);
+  const bool zx81 =
+      16509 <= d_file && d_file <= vars && vars <= e_line && e_line <= 16393 + image.size();
+  // The same bytes from 16384: VARS at offset 8, E_LINE at offset 10.
+  const unsigned vars80 = word(8);
+  const unsigned e_line80 = word(10);
+  return !zx81 && 16424 <= vars80 && vars80 <= e_line80 && e_line80 == 16384 + image.size();
+}
+
+// Reads the text `name` ("-": standard input) up to ZXBASIC_MAX_TEXT
+// bytes; `cut` when it holds more. `claim` gets the read claim on the
+// file, so that no output replaces it while it is held.
+bool ReadTextFile(const std::string& name, std::string& text, bool& cut, std::string& reason,
+                  std::optional<platform::FileClaim>& claim) {
+  cli::UniqueFd owned;
+  int fd = STDIN_FILENO;
+  if (name != "-") {
+    owned = cli::UniqueFd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!owned.valid()) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    fd = owned.get();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    reason = "it is a folder";
+    return false;
+  }
+  claim = platform::ClaimDescriptor(fd, platform::ClaimAccess::kRead);
+  char buffer[65536];
+  cut = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    if (got == 0)
+      return true;
+    const std::size_t room = ZXBASIC_MAX_TEXT - text.size();
+    if (static_cast<std::size_t>(got) > room) {
+      text.append(buffer, room);
+      cut = true;
+      return true;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
 
 bool EndsWithFolded(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size())
@@ -72,8 +175,7 @@ class Runner {
   std::optional<int> ParseArguments(const std::vector<std::string>& args, Options& options);
   int List(const Options& options);
   int Make(const Options& options);
-  int Write(const Options& options, const std::string& output, const InputFile& input,
-            std::span<const std::uint8_t> bytes);
+  int Write(const Options& options, const std::string& output, std::span<const std::uint8_t> bytes);
 
   const ZxbasicConsole& console_;
 };
@@ -82,6 +184,8 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
   std::vector<std::string> words;
   bool options_end = false;
   std::optional<std::string> autorun_text;
+  std::optional<std::string> machine_text;
+  std::optional<std::string> notation_text;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -100,8 +204,17 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
       std::fprintf(console_.out, "%s, %s\n", ZXBASIC_VERSION, cli::kSuiteVersion);
       return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
     }
+    if (arg == "--force" || arg == "-f") {
+      options.force = true;
+      continue;
+    }
+    if (arg == "--allow-full") {
+      options.allow_full = true;
+      continue;
+    }
     // The options that take a value: "-o FILE", "-oFILE", "--output FILE",
-    // "--output=FILE", and the same for --autorun.
+    // "--output=FILE", and the same for --autorun, --machine, --name and
+    // --notation.
     std::optional<std::string>* target = nullptr;
     std::string value;
     bool attached = false;
@@ -111,7 +224,10 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
       value = arg.substr(2);
     } else {
       for (const auto& [name, slot] : {std::pair{std::string("--output"), &options.output},
-                                       std::pair{std::string("--autorun"), &autorun_text}}) {
+                                       std::pair{std::string("--autorun"), &autorun_text},
+                                       std::pair{std::string("--machine"), &machine_text},
+                                       std::pair{std::string("--name"), &options.name},
+                                       std::pair{std::string("--notation"), &notation_text}}) {
         if (arg == name) {
           target = slot;
         } else if (arg.rfind(name + "=", 0) == 0) {
@@ -149,6 +265,27 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
   options.input = words[1];
   if (options.output && options.output->empty())
     return UsageError("the output name is empty");
+  if (machine_text) {
+    if (*machine_text == "zx81")
+      options.machine = zx::Machine::kZx81;
+    else if (*machine_text == "zx80")
+      options.machine = zx::Machine::kZx80;
+    else
+      return UsageError("--machine is zx81 or zx80, not '" + *machine_text + "'");
+  }
+  if (notation_text) {
+    options.notation = notations::NotationFromName(*notation_text);
+    if (!options.notation) {
+      std::string names;
+      for (const notations::Notation notation : notations::AllNotations())
+        names += (names.empty() ? "" : ", ") + std::string(notations::NotationName(notation));
+      return UsageError("--notation is one of " + names + ", not '" + *notation_text + "'");
+    }
+  }
+  if (options.name && options.command != Command::kMake)
+    return UsageError("--name belongs to make");
+  if ((options.force || options.allow_full) && options.command != Command::kMake)
+    return UsageError(std::string(options.force ? "--force" : "--allow-full") + " belongs to make");
   if (autorun_text) {
     if (options.command != Command::kMake)
       return UsageError("--autorun belongs to make");
@@ -166,11 +303,15 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
   return std::nullopt;
 }
 
-int Runner::Write(const Options& options, const std::string& output, const InputFile& input,
+int Runner::Write(const Options& options, const std::string& output,
                   std::span<const std::uint8_t> bytes) {
   if (output == "-") {
     if (options.command == Command::kMake && console_.out_is_terminal)
       return UsageError("a program file is not written to a terminal: name a file with -o");
+    if (cli::StandardOutputWasClosed()) {
+      Say("standard output is closed: nothing written (name a file with -o)");
+      return kFailed;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), console_.out) != bytes.size() ||
         std::fflush(console_.out) != 0) {
       Say("cannot write to standard output");
@@ -178,41 +319,122 @@ int Runner::Write(const Options& options, const std::string& output, const Input
     }
     return kDone;
   }
-  if (IsSameFile(output, input)) {
-    SayAbout(output, "is the input file; it is never written over");
+  cli::OutputFile file("zxbasic");
+  std::string error;
+  if (!file.Open(output, &error)) {
+    SayAbout(output, "cannot be written: " + error);
     return kFailed;
   }
-  if (const auto error = WriteOutputFile(output, bytes)) {
-    SayAbout(output, "cannot be written: " + *error);
+  if (!cli::WriteAll(file.fd(), bytes)) {
+    SayAbout(output, std::string("cannot be written: ") + std::strerror(errno));
+    return kFailed;
+  }
+  if (!file.Commit(&error)) {
+    SayAbout(output, "cannot be written: " + error);
     return kFailed;
   }
   return kDone;
 }
 
 int Runner::List(const Options& options) {
-  auto read = ReadInputFile(options.input);
-  if (auto* error = std::get_if<std::string>(&read)) {
-    SayAbout(options.input, "cannot be read: " + *error);
+  std::optional<zx::FileFormat> format = zx::FormatFromName(options.input);
+  if (options.machine)
+    format = *options.machine == zx::Machine::kZx80                   ? zx::FileFormat::kZx80O
+             : format && zx::MachineOf(*format) == zx::Machine::kZx81 ? *format
+                                                                      : zx::FileFormat::kZx81P;
+  if (!format)
+    format = zx::FileFormat::kZx81P;
+  cli::ReadResult read = cli::ReadWholeFile(options.input, ZXBASIC_MAX_PROGRAM_FILE);
+  if (!read.ok()) {
+    SayAbout(options.input, "cannot be read: " + read.message);
     return kFailed;
   }
-  const InputFile& input = std::get<InputFile>(read);
-  std::span<const std::uint8_t> image(input.bytes);
-  if (EndsWithFolded(options.input, ".p81")) {
-    const auto name = P81NameLength(image);
-    if (!name) {
-      SayAbout(options.input, "holds no program name, as a .p81 file begins with");
+  zx::ProgramFile file;
+  try {
+    file = zx::ReadProgramFile(read.bytes, *format);
+  } catch (const zx::FormatError& error) {
+    SayAbout(options.input, error.what());
+    return kFailed;
+  }
+  std::string text;
+  if (zx::MachineOf(*format) == zx::Machine::kZx80) {
+    text = "#machine zx80\n" + ListImageText(file.image, zx::Machine::kZx80);
+  } else {
+    if (LooksLikeZx80(file.image) && !options.machine) {
+      SayAbout(options.input,
+               "is a ZX80 program, not a ZX81 one (its system variables are a ZX80's): name it "
+               ".o or give --machine zx80");
       return kFailed;
     }
-    image = image.subspan(*name);
+    if (*format == zx::FileFormat::kZx81P81) {
+      const std::string name = zx::Zx81NameToText(file.name);
+      const auto back = zx::Zx81NameFromText(name);
+      if (back && *back == file.name && name.find('\n') == std::string::npos)
+        text += "#name " + name + "\n";
+      else
+        text += "#name-bytes " + HexText(file.name) + "\n";
+    }
+    text += ListImageText(file.image, zx::Machine::kZx81);
   }
-  auto lines = ReadProgramLines(image);
-  if (auto* error = std::get_if<std::string>(&lines)) {
-    SayAbout(options.input, "is not a well-formed ZX81 program: " + *error);
-    return kFailed;
+  if (options.notation && *options.notation != notations::Notation::kZxbasic) {
+    std::string lines;
+    std::optional<std::uint16_t> autorun;
+    std::vector<std::string> kept_out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+        lines += std::string(line) + "\n";
+      } else if (line.rfind("#autorun ", 0) == 0) {
+        autorun = static_cast<std::uint16_t>(std::stoul(std::string(line.substr(9))));
+      } else if (line.rfind("#", 0) == 0) {
+        const std::string what(line.substr(0, line.find(' ')));
+        if (std::find(kept_out.begin(), kept_out.end(), what) == kept_out.end())
+          kept_out.push_back(what);
+      }
+    }
+    const std::string_view notation_name = notations::NotationName(*options.notation);
+    if (!kept_out.empty()) {
+      std::string what;
+      for (const std::string& part : kept_out)
+        what += (what.empty() ? "" : ", ") + part;
+      SayAbout(options.input, "holds more than the BASIC lines and the autorun line that " +
+                                  std::string(notation_name) +
+                                  " text carries (zxbasic's text writes them as " + what +
+                                  "): nothing written; list it without --notation to keep all");
+      return kFailed;
+    }
+    const notations::Written written = notations::Write(*options.notation, lines, autorun);
+    if (!written.errors.empty()) {
+      for (const notations::Diagnostic& error : written.errors)
+        SayAt(options.input, static_cast<std::size_t>(error.line),
+              static_cast<std::size_t>(error.column), error.message);
+      Say("nothing written");
+      return kFailed;
+    }
+    text = written.text;
   }
-  const std::string text = ListProgramText(std::get<std::vector<BasicLine>>(lines));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  return Write(options, options.output.value_or("-"), input, std::span(bytes, text.size()));
+  return Write(options, options.output.value_or("-"), std::span(bytes, text.size()));
+}
+
+// Feeds the lines of `text` to `maker`; false when it stopped reading.
+// `last_line_open`: the text's last line has no line feed.
+template <typename Maker>
+bool FeedLines(std::string_view text, Maker& maker, std::size_t& count) {
+  std::size_t start = 0;
+  count = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      break;
+    if (!maker.AddLine(++count, text.substr(start, end - start)))
+      return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 int Runner::Make(const Options& options) {
@@ -225,41 +447,183 @@ int Runner::Make(const Options& options) {
     output = options.input;
     if (EndsWithFolded(output, ".bas"))
       output.resize(output.size() - 4);
-    output += ".p";
+    output += options.machine == zx::Machine::kZx80 ? ".o" : ".p";
+    struct stat info;
+    if (!options.force && ::lstat(output.c_str(), &info) == 0) {
+      SayAbout(output,
+               "exists already: nothing written (give --force to replace it, or -o to "
+               "name the output)");
+      return kFailed;
+    }
   }
-  auto read = ReadInputFile(options.input);
-  if (auto* error = std::get_if<std::string>(&read)) {
-    SayAbout(options.input, "cannot be read: " + *error);
-    return kFailed;
+  const auto format = zx::FormatFromName(output).value_or(
+      options.machine == zx::Machine::kZx80 ? zx::FileFormat::kZx80O : zx::FileFormat::kZx81P);
+
+  // The text, read up to the largest any program has; a longer text is
+  // read as far as that, so that it is refused at its first line that does
+  // not fit.
+  std::string text;
+  bool cut = false;
+  std::optional<platform::FileClaim> claim;  // held until the output is written
+  {
+    std::string reason;
+    if (!ReadTextFile(options.input, text, cut, reason, claim)) {
+      SayAbout(options.input, "cannot be read: " + reason);
+      return kFailed;
+    }
   }
-  const InputFile& input = std::get<InputFile>(read);
-  const std::string_view text(reinterpret_cast<const char*>(input.bytes.data()),
-                              input.bytes.size());
-  const ProgramText program = ReadProgramText(text);
-  std::size_t shown = 0;
-  for (const ProgramTextError& error : program.errors) {
-    if (++shown > kMostErrorsShown)
-      break;
-    SayAt(options.input, error.line, error.column, error.message);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    text.erase(0, 3);  // a UTF-8 byte-order mark
+  if (cut) {
+    const std::size_t last = text.rfind('\n');
+    text.resize(last == std::string::npos ? 0 : last + 1);
   }
-  if (program.errors.size() > kMostErrorsShown)
-    SayAbout(options.input, std::to_string(program.errors.size() - kMostErrorsShown) +
-                                " more lines with errors not shown");
-  if (!program.errors.empty()) {
-    Say("nothing written");
-    return kFailed;
+
+  // zxbasic's own text, or another tool's.
+  std::optional<notations::Notation> notation = options.notation;
+  bool machine_zx80 =
+      options.machine == zx::Machine::kZx80 || zx::MachineOf(format) == zx::Machine::kZx80;
+  if (text.rfind("#machine zx80\n", 0) == 0) {
+    machine_zx80 = true;
   }
-  const std::vector<BasicLine>& lines = program.lines;
-  auto image = BuildProgramImage(lines, options.autorun);
-  if (auto* error = std::get_if<BuildError>(&image)) {
-    if (error->line < lines.size())
-      SayAt(options.input, error->line + 1, 1, error->message);
+  std::string translated_text;
+  std::string foreign_hint;
+  std::optional<std::uint16_t> autorun = options.autorun;
+  std::optional<std::string> name_given = options.name;
+  std::string_view lines = text;
+  if (!notation && !machine_zx80) {
+    // Read as zxbasic's text first; when that fails, see whether another
+    // notation reads it.
+    ImageMaker probe(zx::Machine::kZx81, options.allow_full, autorun);
+    std::size_t count = 0;
+    const bool read_all = FeedLines(text, probe, count);
+    const bool clean = read_all && probe.error_count() == 0 && probe.Finish().has_value();
+    if (!clean) {
+      const notations::Detection detected = notations::Detect(options.input, text);
+      if (detected.notation && *detected.notation != notations::Notation::kZxbasic) {
+        // Taken as that notation's only when it reads so without error;
+        // otherwise zxbasic's own errors are shown, with a pointer.
+        if (notations::Translate(*detected.notation, text).errors.empty())
+          notation = detected.notation;
+        else
+          foreign_hint = std::string(notations::NotationName(*detected.notation));
+      } else if (!detected.notation && !detected.candidates.empty() &&
+                 text.find("\n#") == std::string::npos) {
+        std::string names;
+        for (const notations::Notation candidate : detected.candidates)
+          names += (names.empty() ? "" : ", ") + std::string(notations::NotationName(candidate));
+        SayAbout(options.input,
+                 "could be written in any of these notations, which read it "
+                 "differently: " +
+                     names + "; name one with --notation");
+        return kFailed;
+      }
+    }
+  }
+  if (notation && *notation != notations::Notation::kZxbasic) {
+    const notations::Translated translated = notations::Translate(*notation, text);
+    if (!translated.errors.empty()) {
+      for (const notations::Diagnostic& error : translated.errors)
+        SayAt(options.input, static_cast<std::size_t>(error.line),
+              static_cast<std::size_t>(error.column), error.message);
+      Say("nothing written");
+      return kFailed;
+    }
+    for (const notations::Diagnostic& warning : translated.warnings)
+      SayAt(options.input, static_cast<std::size_t>(warning.line),
+            static_cast<std::size_t>(warning.column), "warning: " + warning.message);
+    translated_text = translated.lines;
+    if (!autorun)
+      autorun = translated.autorun;
+    if (!name_given)
+      name_given = translated.name;
+    lines = translated_text;
+  }
+
+  std::optional<std::vector<std::uint8_t>> image;
+  std::vector<FileTextError> errors;
+  std::size_t error_count = 0;
+  std::vector<std::string> warnings;
+  std::optional<std::vector<std::uint8_t>> text_name;
+  {
+    ImageMaker maker(machine_zx80 ? zx::Machine::kZx80 : zx::Machine::kZx81, options.allow_full,
+                     autorun);
+    std::size_t count = 0;
+    const bool read_all = FeedLines(lines, maker, count);
+    if (read_all && !lines.empty() && lines.back() != '\n') {
+      const std::size_t open = lines.rfind('\n');
+      maker.Fail(count + 1, lines.size() - (open == std::string_view::npos ? 0 : open + 1) + 1,
+                 "the last line has no line feed at its end");
+    }
+    if (read_all && cut && maker.error_count() == 0)
+      maker.Fail(count + 1, 0,
+                 "the text goes on beyond " + std::to_string(ZXBASIC_MAX_TEXT >> 20) +
+                     " MiB, more than any ZX81 program's text; nothing after this line was read");
+    image = maker.Finish();
+    errors = maker.errors();
+    error_count = maker.error_count();
+    warnings = maker.warnings();
+    text_name = maker.name();
+  }
+  if (!image && !foreign_hint.empty())
+    SayAbout(options.input, "it reads as " + foreign_hint +
+                                " text with errors too: give --notation " + foreign_hint +
+                                " to see those");
+  for (const FileTextError& error : errors) {
+    if (error.line == 0 && autorun && options.autorun)
+      Say("--autorun " + std::to_string(*options.autorun) + ": " + error.message);
     else
-      Say("--autorun " + std::to_string(*options.autorun) + ": " + error->message);
+      SayAt(options.input, error.line, error.column, error.message);
+  }
+  if (error_count > errors.size())
+    SayAbout(options.input,
+             std::to_string(error_count - errors.size()) + " more lines with errors not shown");
+  if (!image) {
     Say("nothing written");
     return kFailed;
   }
-  return Write(options, output, input, std::get<std::vector<std::uint8_t>>(image));
+  for (const std::string& warning : warnings)
+    SayAbout(options.input, "warning: " + warning);
+  if (machine_zx80 != (zx::MachineOf(format) == zx::Machine::kZx80) && output != "-") {
+    SayAbout(output, machine_zx80 ? "is named as a ZX81 program file, but the text is a ZX80 "
+                                    "program (name it .o or .80)"
+                                  : "is named as a ZX80 program file, but the text is a ZX81 "
+                                    "program (name it .p, .81 or .p81)");
+    Say("nothing written");
+    return kFailed;
+  }
+  zx::ProgramFile file;
+  file.format =
+      output == "-" ? (machine_zx80 ? zx::FileFormat::kZx80O : zx::FileFormat::kZx81P) : format;
+  file.image = std::move(*image);
+  if (file.format == zx::FileFormat::kZx81P81) {
+    if (name_given) {
+      const auto codes = zx::Zx81NameFromText(*name_given);
+      if (!codes) {
+        Say("the name '" + *name_given + "' cannot be written in ZX81 characters");
+        Say("nothing written");
+        return kFailed;
+      }
+      file.name = *codes;
+    } else if (text_name) {
+      file.name = *text_name;
+    } else {
+      std::string base =
+          output.substr(output.rfind('/') == std::string::npos ? 0 : output.rfind('/') + 1);
+      base.resize(base.size() - 4);
+      const auto codes = zx::Zx81NameFromText(base);
+      if (!codes) {
+        SayAbout(output, "its name '" + base +
+                             "' cannot be written in ZX81 characters: give the program's name "
+                             "with --name");
+        Say("nothing written");
+        return kFailed;
+      }
+      file.name = *codes;
+    }
+  }
+  const std::vector<std::uint8_t> bytes = zx::WriteProgramFile(file);
+  return Write(options, output, bytes);
 }
 
 int Runner::Run(const std::vector<std::string>& args) {

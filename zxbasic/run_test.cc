@@ -140,11 +140,11 @@ TEST(Zxbasic, AutorunSetsTheStartLine) {
 TEST(Zxbasic, ErrorsNameLineAndColumnAndWriteNothing) {
   zxtest::TempDir dir;
   const std::string text =
-      dir.Write("bad.bas", std::string("10 PRINT \"HI\"\n20 print\n30 GOTO 1E99\n40 CLS"));
+      dir.Write("bad.bas", std::string("10 PRINT \"HI\"\n20 PRINT \"p\"\n30 GOTO 1E99\n40 CLS"));
   const std::string output = dir.Write("bad.p", std::string("old"));
-  const auto run = RunProgram("zxbasic", {"make", text});
+  const auto run = RunProgram("zxbasic", {"make", text, "--force"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("bad.bas:2:4: \"p\": the ZX81 has no small letters"), std::string::npos)
+  EXPECT_NE(run.err.find("bad.bas:2:11: \"p\": the ZX81 has no small letters"), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("bad.bas:3:9: the number 1E99"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("bad.bas:4:7: the last line has no line feed"), std::string::npos)
@@ -154,15 +154,17 @@ TEST(Zxbasic, ErrorsNameLineAndColumnAndWriteNothing) {
   EXPECT_EQ(zxtest::ReadFile(output), "old");
 }
 
-TEST(Zxbasic, ListRefusesWhatIsNoWellFormedProgram) {
+// A file of no regular layout is listed as its bytes, and made again.
+TEST(Zxbasic, ListWritesAFileOfNoRegularLayoutAsItsBytes) {
   zxtest::TempDir dir;
   const std::string short_file = dir.Write("short.p", std::string(20, '\0'));
   const auto run = RunProgram("zxbasic", {"list", short_file, "-o", dir.Path("out.bas")});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("short.p: is not a well-formed ZX81 program: the file is shorter"),
-            std::string::npos)
-      << run.err;
-  EXPECT_FALSE(zxtest::FileExists(dir.Path("out.bas")));
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("out.bas")),
+            "#image 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n");
+  ASSERT_EQ(RunProgram("zxbasic", {"make", dir.Path("out.bas"), "-o", dir.Path("again.p")}).code,
+            0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("again.p")), std::string(20, '\0'));
   const auto missing = RunProgram("zxbasic", {"list", dir.Path("none.p")});
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("none.p: cannot be read: No such file or directory"),

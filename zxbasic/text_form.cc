@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "zx81/characters.h"
+#include "zx81/number_literal.h"
 #include "zx81/program.h"
 #include "zx81/tokens.h"
 
@@ -18,9 +19,14 @@ constexpr std::uint8_t kPlus = 21;
 constexpr std::uint8_t kMinus = 22;
 constexpr std::uint8_t kDot = 27;
 constexpr std::uint8_t kFirstDigit = 28;
+constexpr std::uint8_t kLetterA = 38;
 constexpr std::uint8_t kLetterE = 42;
 constexpr std::uint8_t kLastLetter = 63;
+constexpr std::uint8_t kDollar = 13;
+constexpr std::uint8_t kCloseBracket = 17;
 constexpr std::uint8_t kThen = 222;
+constexpr std::uint8_t kGoto = 236;
+constexpr std::uint8_t kGosub = 237;
 // The commands run from LPRINT to COPY; one stands first in a line or right
 // after THEN, nowhere else.
 constexpr std::uint8_t kFirstCommand = 225;
@@ -62,39 +68,20 @@ std::string HiddenEscape(const zx81::Zx81Number& hidden) {
 }
 
 // The length of the number literal at the start of a sequence of codes
-// (`at(k)` is the k-th code, or -1 past the end): digits, a point and
-// digits, then "E", a sign and digits; at least one digit before the
-// exponent. 0 when the sequence does not start with a literal.
+// (`at(k)` is the k-th code, or -1 past the end), by the grammar of
+// zx81/number_literal.h. 0 when the sequence does not start with a literal.
 template <typename At>
 std::size_t LiteralLength(At at) {
-  std::size_t end = 0;
-  std::size_t digits = 0;
-  while (IsDigitCode(at(end))) {
-    ++end;
-    ++digits;
+  std::vector<std::uint8_t> codes;
+  for (std::size_t k = 0;; ++k) {
+    const int code = at(k);
+    const bool part =
+        IsDigitCode(code) || code == kDot || code == kLetterE || code == kPlus || code == kMinus;
+    if (!part)
+      break;
+    codes.push_back(static_cast<std::uint8_t>(code));
   }
-  if (at(end) == kDot) {
-    std::size_t k = end + 1;
-    while (IsDigitCode(at(k))) {
-      ++k;
-      ++digits;
-    }
-    if (digits > 0)
-      end = k;
-  }
-  if (digits == 0)
-    return 0;
-  if (at(end) == kLetterE) {
-    std::size_t k = end + 1;
-    if (at(k) == kPlus || at(k) == kMinus)
-      ++k;
-    const std::size_t exponent_start = k;
-    while (IsDigitCode(at(k)))
-      ++k;
-    if (k > exponent_start)
-      end = k;
-  }
-  return end;
+  return zx81::NumberLiteralLength(codes);
 }
 
 // The code of a plain ASCII character of a literal ("0".."9", ".", "E",
@@ -133,6 +120,87 @@ std::optional<zx81::Zx81KeywordMatch> KeywordAt(std::string_view rest, bool rest
     match.reset();
   return match;
 }
+
+// ----------------------------------------------------------------------
+// Keywords as typed.
+
+// A spelling of a keyword a person may type: its name (zx81/tokens.h) or a
+// magazine's spelling of it ("GO TO").
+struct Spelling {
+  std::string_view text;
+  std::uint8_t code;
+};
+
+const std::vector<Spelling>& TypedSpellings() {
+  static const std::vector<Spelling> spellings = [] {
+    std::vector<Spelling> built;
+    for (int code = 64; code < 256; ++code) {
+      const auto c = static_cast<std::uint8_t>(code);
+      if (!zx81::IsZx81Keyword(c) || c == zx81::ZX81_QUOTE_IMAGE)
+        continue;
+      built.push_back({zx81::Zx81KeywordName(c), c});
+    }
+    built.push_back({"GO TO", kGoto});
+    built.push_back({"GO SUB", kGosub});
+    return built;
+  }();
+  return spellings;
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The keyword a person typing `text` from `pos` meant, the longest that
+// fits: its letters in any case, not run on into a following letter, nor
+// into a following digit unless it stands where an operator does
+// (`after_operand`, as in 1TO9). `commands`: only commands (LPRINT to
+// COPY), which may run on into what follows (PRINTA). The caller knows
+// that no name goes on here.
+std::optional<zx81::Zx81KeywordMatch> TypedKeywordAt(std::string_view text, std::size_t pos,
+                                                     bool after_operand, bool commands) {
+  std::optional<zx81::Zx81KeywordMatch> best;
+  for (const Spelling& spelling : TypedSpellings()) {
+    if (commands != IsCommandCode(spelling.code))
+      continue;
+    const std::string_view word = spelling.text;
+    if (pos + word.size() > text.size() || (best && best->length >= word.size()))
+      continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < word.size(); ++k)
+      same = Upper(text[pos + k]) == word[k];
+    if (!same)
+      continue;
+    if (!commands && IsAsciiLetter(word.back()) && pos + word.size() < text.size()) {
+      const char next = text[pos + word.size()];
+      if (IsAsciiLetter(next) || (IsAsciiDigit(next) && !after_operand))
+        continue;
+    }
+    best = zx81::Zx81KeywordMatch{spelling.code, word.size()};
+  }
+  return best;
+}
+
+// Words that begin statements in other BASICs, and what the ZX81 says
+// instead (empty when it has nothing like it).
+struct ForeignCommand {
+  std::string_view word;
+  std::string_view zx81;
+};
+constexpr ForeignCommand kForeignCommands[] = {
+    {"RANDOMIZE", "RAND"},  {"RANDOMISE", "RAND"}, {"END", "STOP"}, {"DATA", ""},
+    {"READ", ""},           {"RESTORE", ""},       {"DEF", ""},     {"ON", ""},
+    {"ELSE", ""},           {"WHILE", ""},         {"WEND", ""},    {"REPEAT", ""},
+    {"UNTIL", ""},          {"BEEP", ""},          {"BORDER", ""},  {"INK", ""},
+    {"PAPER", ""},          {"CIRCLE", ""},        {"DRAW", ""},    {"CALL", "RAND USR"},
+    {"LOCATE", "PRINT AT"}, {"HOME", "CLS"},       {"VERIFY", ""},  {"MERGE", ""},
+};
 
 // ----------------------------------------------------------------------
 // Listing.
@@ -238,7 +306,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
       ++i;
       continue;
     }
-    if (!after_name && (IsDigitCode(code) || (code == kDot && IsDigitCode(at(i + 1))))) {
+    if (!after_name && (IsDigitCode(code) || code == kDot)) {
       const std::size_t length = LiteralLength([&](std::size_t k) { return at(i + k); });
       const std::size_t mark = i + length;
       if (at(mark) == zx81::ZX81_NUMBER_MARK && mark + zx81::ZX81_NUMBER_LENGTH < n) {
@@ -253,7 +321,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
                                  return k < length ? at(i + k) : at(after + k - length);
                                }) > length;
         std::string text = literal.digits;
-        if (continues || zx81::ParseZx81Number(literal.digits) != literal.hidden)
+        if (continues || zx81::NumberLiteralValue(literal.digits) != literal.hidden)
           text += HiddenEscape(literal.hidden);
         pieces.push_back({std::move(text), code, false});
         if (literals != nullptr)
@@ -374,7 +442,9 @@ int HexByte(std::string_view text, std::size_t pos) {
 
 class LineReader {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
+  // `typed`: read the line as typed (ReadTypedLine); otherwise only the
+  // one text ListBasicLine gives (ParseBasicLine).
+  LineReader(std::string_view text, bool typed) : text_(text), typed_(typed) {}
 
   std::variant<BasicLine, TextError> Read();
 
@@ -400,13 +470,25 @@ class LineReader {
   std::optional<TextError> ReadInverse();
   std::optional<TextError> ReadLiteral();
   std::optional<TextError> ReadCharacter();
+  std::optional<TextError> ReadTypedCode();
+  std::optional<TextError> ReadTypedCommand();
   void Push(std::uint8_t code) {
     line_.body.push_back(code);
     after_name_ = IsNameCode(code);
     command_place_ = code == kThen;
+    after_operand_ = code == kCloseBracket || code == kDollar || code == kQuote;
+  }
+  // After a keyword read as typed: the keyword's own blank behind it.
+  void SkipKeywordBlank(std::uint8_t code) {
+    if (zx81::Zx81KeywordHasTrailingBlank(code) && pos_ < text_.size() && text_[pos_] == ' ')
+      ++pos_;
   }
 
   std::string_view text_;
+  const bool typed_;
+  // A number, a closing bracket or quote, or "$" ends the code before: a
+  // word operator may follow without a blank.
+  bool after_operand_ = false;
   std::size_t pos_ = 0;
   BasicLine line_;
   Mode mode_ = Mode::kCode;
@@ -423,6 +505,18 @@ std::variant<BasicLine, TextError> LineReader::Read() {
   std::optional<TextError> error;
   if (!ReadNumber(error))
     return *error;
+  if (typed_) {
+    while (pos_ < text_.size() && text_[pos_] == ' ')
+      ++pos_;
+    if (pos_ >= text_.size())
+      return Error(pos_, "line " + std::to_string(line_.number) +
+                             " holds no statement (a bare line number deletes a ZX81 line; "
+                             "write an empty line as #line " +
+                             std::to_string(line_.number) + ")");
+    if (auto body_error = ReadBody())
+      return *body_error;
+    return line_;
+  }
   if (pos_ < text_.size()) {
     if (text_[pos_] != ' ')
       return Error(pos_, "a blank must follow the line number");
@@ -472,6 +566,15 @@ bool LineReader::ReadNumber(std::optional<TextError>& error) {
     value = std::min(value * 10 + static_cast<unsigned long>(text_[pos_] - '0'), 100000ul);
     ++pos_;
   }
+  if (typed_) {
+    if (value < 1 || value > 9999) {
+      error = Error(0, "line number " + std::string(text_.substr(0, pos_)) +
+                           " is not one a ZX81 takes (1 to 9999; write others as #line)");
+      return false;
+    }
+    line_.number = static_cast<std::uint16_t>(value);
+    return true;
+  }
   if (pos_ > 1 && text_[0] == '0') {
     error = Error(0, "a line number has no leading zeros");
     return false;
@@ -505,6 +608,10 @@ std::optional<TextError> LineReader::ReadBody() {
         }
         continue;
       }
+    } else if (mode_ == Mode::kCode && typed_) {
+      if (auto error = ReadTypedCode())
+        return error;
+      continue;
     } else if (mode_ == Mode::kCode) {
       if (c == '"') {
         Push(kQuote);
@@ -526,9 +633,7 @@ std::optional<TextError> LineReader::ReadBody() {
         continue;
       }
       const int code = LiteralCharacterCode(c);
-      if (!after_name_ &&
-          (IsDigitCode(code) || (code == kDot && pos_ + 1 < text_.size() &&
-                                 IsDigitCode(LiteralCharacterCode(text_[pos_ + 1]))))) {
+      if (!after_name_ && (IsDigitCode(code) || code == kDot)) {
         if (auto error = ReadLiteral())
           return error;
         continue;
@@ -537,6 +642,8 @@ std::optional<TextError> LineReader::ReadBody() {
     if (auto error = ReadCharacter())
       return error;
   }
+  if (typed_ && mode_ == Mode::kCode && command_place_)
+    return Error(pos_, "THEN is followed by no command");
   if (mode_ == Mode::kString)
     return Error(string_start_,
                  "this string has no closing quote (a lone double quote is written \\x0B)");
@@ -642,8 +749,16 @@ std::optional<TextError> LineReader::ReadLiteral() {
                    "\\[...] holds the five hidden bytes in capital hexadecimal, "
                    "as \\[84 20 00 00 00]");
     pos_ += kHiddenEscapeLength;
+    const auto computed = zx81::NumberLiteralValue(digits);
+    const bool continues = pos_ < text_.size() && LiteralCharacterCode(text_[pos_]) >= 0 &&
+                           zx81::NumberLiteralTextLength(digits + text_[pos_]) > length;
+    // (An escape behind may be a code that continues the literal.)
+    const bool escape_behind = pos_ < text_.size() && text_[pos_] == '\\';
+    if (!typed_ && computed == hidden && !continues && !escape_behind)
+      return Error(escape, "\\[...] gives the bytes the digits " + digits +
+                               " give anyway: leave it out (it stands only for other bytes)");
   } else {
-    const auto computed = zx81::ParseZx81Number(digits);
+    const auto computed = zx81::NumberLiteralValue(digits);
     if (!computed)
       return Error(start, "the number " + digits +
                               " is beyond the largest ZX81 number (about 1.7E38); give its "
@@ -653,7 +768,104 @@ std::optional<TextError> LineReader::ReadLiteral() {
   line_.body.push_back(zx81::ZX81_NUMBER_MARK);
   line_.body.insert(line_.body.end(), hidden.begin(), hidden.end());
   after_name_ = command_place_ = false;
+  after_operand_ = true;
   return std::nullopt;
+}
+
+std::optional<TextError> LineReader::ReadTypedCommand() {
+  while (pos_ < text_.size() && text_[pos_] == ' ')
+    ++pos_;
+  if (pos_ >= text_.size())
+    return Error(pos_, "THEN is followed by no command");
+  const char c = text_[pos_];
+  if (c == '\\')
+    return ReadEscape();
+  std::size_t end = pos_;
+  std::string word;
+  while (end < text_.size() && IsAsciiLetter(text_[end]))
+    word += Upper(text_[end++]);
+  for (const ForeignCommand& foreign : kForeignCommands) {
+    if (word != foreign.word)
+      continue;
+    if (foreign.zx81.empty())
+      return Error(pos_, word + " is not a ZX81 keyword, and the ZX81 has no command like it");
+    return Error(pos_, word + " is not a ZX81 keyword; " + std::string(foreign.zx81) + " is");
+  }
+  const auto keyword = TypedKeywordAt(text_, pos_, false, true);
+  if (!keyword) {
+    if (TypedKeywordAt(text_, pos_, after_operand_, false) || word.empty()) {
+      std::string shown;
+      for (std::size_t k = pos_; k < text_.size() && shown.size() < 12; ++k)
+        shown += text_[k];
+      return Error(pos_, "a statement begins with a ZX81 command (such as LET or PRINT), not \"" +
+                             shown + "\"");
+    }
+    return Error(pos_, word +
+                           " is not a ZX81 command: a statement begins with one (LET, PRINT, "
+                           "GOTO, ...)");
+  }
+  if (keyword->code == zx81::ZX81_REM && line_.body.empty())
+    mode_ = Mode::kRem;
+  pos_ += keyword->length;
+  Push(keyword->code);
+  SkipKeywordBlank(keyword->code);
+  return std::nullopt;
+}
+
+std::optional<TextError> LineReader::ReadTypedCode() {
+  if (command_place_)
+    return ReadTypedCommand();
+  const char c = text_[pos_];
+  if (c == '"') {
+    Push(kQuote);
+    mode_ = Mode::kString;
+    string_start_ = pos_;
+    ++pos_;
+    return std::nullopt;
+  }
+  if (c == ' ') {
+    if (pos_ + 1 == text_.size())
+      return Error(pos_,
+                   "a blank at the end of the line (a blank the line holds there is "
+                   "written \\x00)");
+    // The blank in front of a word operator is its own.
+    const auto next = TypedKeywordAt(text_, pos_ + 1, true, false);
+    if (next && zx81::Zx81KeywordHasLeadingBlank(next->code)) {
+      ++pos_;
+      after_name_ = false;
+      after_operand_ = true;
+      return std::nullopt;
+    }
+    Push(kSpace);
+    ++pos_;
+    return std::nullopt;
+  }
+  const bool letter = IsAsciiLetter(c);
+  if (!(letter && after_name_)) {
+    if (const auto keyword = TypedKeywordAt(text_, pos_, after_operand_, false)) {
+      pos_ += keyword->length;
+      Push(keyword->code);
+      SkipKeywordBlank(keyword->code);
+      return std::nullopt;
+    }
+    if (letter) {
+      if (const auto command = TypedKeywordAt(text_, pos_, after_operand_, true)) {
+        const std::size_t end = pos_ + command->length;
+        if (end >= text_.size() || !IsAsciiLetter(text_[end]))
+          return Error(pos_, std::string(zx81::Zx81KeywordName(command->code)) +
+                                 " cannot stand here: a command begins a line or follows THEN");
+      }
+    }
+  }
+  const int code = LiteralCharacterCode(c);
+  if (!after_name_ && (IsDigitCode(code) || code == kDot))
+    return ReadLiteral();
+  if (c >= 'a' && c <= 'z') {
+    Push(static_cast<std::uint8_t>(kLetterA + (c - 'a')));
+    ++pos_;
+    return std::nullopt;
+  }
+  return ReadCharacter();
 }
 
 std::optional<TextError> LineReader::ReadCharacter() {
@@ -701,7 +913,99 @@ std::string ListBasicLine(const BasicLine& line) {
 }
 
 std::variant<BasicLine, TextError> ParseBasicLine(std::string_view text) {
-  return LineReader(text).Read();
+  return LineReader(text, false).Read();
+}
+
+std::variant<BasicLine, TextError> ReadTypedLine(std::string_view text) {
+  return LineReader(text, true).Read();
+}
+
+std::string ListCharacters(std::span<const std::uint8_t> codes, bool in_quotes) {
+  std::string text;
+  for (std::size_t i = 0; i < codes.size();) {
+    const std::uint8_t code = codes[i];
+    if (IsInverseCode(code)) {
+      std::size_t end = i;
+      while (end < codes.size() && IsInverseCode(codes[end]))
+        ++end;
+      text += InverseRunText(codes.subspan(i, end - i));
+      i = end;
+      continue;
+    }
+    if (code == kQuote && in_quotes)
+      text += "\"\"";
+    else if (code < 64)
+      text += zx81::Zx81CharacterUtf8(code);
+    else
+      text += ByteEscape(code);
+    ++i;
+  }
+  return text;
+}
+
+std::variant<CharactersRead, TextError> ReadCharacters(std::string_view text, std::size_t pos,
+                                                       bool in_quotes) {
+  CharactersRead read;
+  const char end = in_quotes ? '"' : '|';
+  auto column = [&](std::size_t at) {
+    std::size_t counted = 1;
+    for (std::size_t k = 0; k < at && k < text.size(); ++k) {
+      if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+        ++counted;
+    }
+    return counted;
+  };
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == end) {
+      if (in_quotes && pos + 1 < text.size() && text[pos + 1] == '"') {
+        read.codes.push_back(kQuote);
+        pos += 2;
+        continue;
+      }
+      read.end = pos;
+      return read;
+    }
+    if (c == '\\' && pos + 1 < text.size() && text[pos + 1] == 'x') {
+      const int byte = HexByte(text, pos + 2);
+      if (byte < 0)
+        return TextError{column(pos), "\\x needs two hexadecimal digits in capitals (\\x0B)"};
+      read.codes.push_back(static_cast<std::uint8_t>(byte));
+      pos += 4;
+      continue;
+    }
+    if (c == '\\' && pos + 1 < text.size() && text[pos + 1] == '{') {
+      const std::size_t start = pos;
+      pos += 2;
+      bool any = false;
+      while (pos < text.size() && text[pos] != '}') {
+        const std::size_t length = Utf8Length(text, pos);
+        const int code = length == 0 ? -1 : CharacterCode(text.substr(pos, length));
+        if (code < 0 || code >= 64)
+          return TextError{column(pos), "\\{...} holds ZX81 characters only"};
+        read.codes.push_back(static_cast<std::uint8_t>(code | zx81::ZX81_INVERSE_BIT));
+        any = true;
+        pos += length;
+      }
+      if (pos >= text.size() || !any)
+        return TextError{column(start), "\\{ needs characters and a closing }"};
+      ++pos;
+      continue;
+    }
+    if (c == '\\')
+      return TextError{column(pos), "unknown escape (here the escapes are \\{...} and \\xNN)"};
+    const std::size_t length = Utf8Length(text, pos);
+    if (length == 0)
+      return TextError{column(pos), "these bytes are not UTF-8 text"};
+    const int code = CharacterCode(text.substr(pos, length));
+    if (code < 0)
+      return TextError{column(pos), "\"" + std::string(text.substr(pos, length)) +
+                                        "\" is no ZX81 character (write a code as \\xNN)"};
+    read.codes.push_back(static_cast<std::uint8_t>(code));
+    pos += length;
+  }
+  return TextError{column(pos),
+                   in_quotes ? "the closing quote is missing" : "the closing | is missing"};
 }
 
 std::vector<NumberLiteral> FindNumberLiterals(std::span<const std::uint8_t> body) {

@@ -60,6 +60,38 @@ struct TextError {
 // text is not one ListBasicLine gives for some line.
 std::variant<BasicLine, TextError> ParseBasicLine(std::string_view text);
 
+// The line a person typing `text` on a ZX81 meant (the loose form, as
+// programs are printed and typed): the line number 1 to 9999 and the body
+// after any blanks; a command first in each statement (first in the line
+// and after THEN), its name in any case, with or without a blank behind
+// it (10 PRINT"HI"), GO TO and GO SUB for GOTO and GOSUB; a keyword after a
+// number, a closing bracket or quote with or without a blank (1TO 9,
+// A=1THEN); letters of names in either case (stored as capitals); number
+// literals by zx81/number_literal.h (1E is a whole literal). Inside strings
+// and REM lines letters are letters. The escapes are those of
+// ParseBasicLine. Whatever ListBasicLine writes for a line a ZX81 could
+// hold reads back to that line; a TextError names what a ZX81 would
+// refuse (a statement that begins with no command, a command where none
+// can stand, a foreign keyword such as RANDOMIZE, a line number it cannot
+// take).
+std::variant<BasicLine, TextError> ReadTypedLine(std::string_view text);
+
+// Character codes as text, for a string's value or a screen row: codes 0
+// to 63 as their characters (with `in_quotes`, the double quote doubled),
+// a run of inverse codes as \{...} (inverse graphics as their own
+// characters), any other code as \xNN.
+std::string ListCharacters(std::span<const std::uint8_t> codes, bool in_quotes);
+
+// Codes read back from what ListCharacters writes, from byte `pos` of
+// `text` up to the closing character: a lone double quote with
+// `in_quotes`, "|" otherwise. `end` is the closing character's offset.
+struct CharactersRead {
+  std::vector<std::uint8_t> codes;
+  std::size_t end = 0;
+};
+std::variant<CharactersRead, TextError> ReadCharacters(std::string_view text, std::size_t pos,
+                                                       bool in_quotes);
+
 // A number literal of a body: the offset of its first digit, its
 // characters, and the five bytes hidden behind them.
 struct NumberLiteral {

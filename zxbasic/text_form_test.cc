@@ -57,7 +57,11 @@ const ListCase kListCases[] = {
     {"a number the next digits would lengthen",
      {245, 29, 126, 0x81, 0, 0, 0, 0, 29, 126, 0x81, 0, 0, 0, 0},
      "PRINT 1\\[81 00 00 00 00]1"},
-    {"a letter E after a number", {245, 29, 126, 0x81, 0, 0, 0, 0, 42, 38}, "PRINT 1EA"},
+    // A typed E after digits belongs to the number (1E is a literal), so the
+    // hidden bytes stand between.
+    {"a letter E after a number",
+     {245, 29, 126, 0x81, 0, 0, 0, 0, 42, 38},
+     "PRINT 1\\[81 00 00 00 00]EA"},
     {"digits without a hidden number", {245, 29, 28}, "PRINT \\x1D0"},
     {"digits of a name", {241, 38, 29, 20, 29, 126, 0x81, 0, 0, 0, 0}, "LET A1=1"},
     {"a REM line", {234, 45, 46, 0, 245, 126, 118, 11}, "REM HI \\xF5\\x7E\\x76\""},
@@ -160,8 +164,8 @@ TEST(ParseBasicLine, NamesTheColumnOfEachError) {
       {"10 ", 3, "nothing more"},
       {"10 PRINT \\x26", 10, "written \"A\""},
       {"10 PRINT \\{A}\\{B}", 13, "written \"B}\""},
-      {"10 GOTO 10\\[84 20 00 00 00]", 11, "nothing more"},
-      {"10 PRINT 1\\[81 00 00 00 00]", 11, "nothing more"},
+      {"10 GOTO 10\\[84 20 00 00 00]", 11, "the digits 10 give anyway: leave it out"},
+      {"10 PRINT 1\\[81 00 00 00 00]", 11, "the digits 1 give anyway: leave it out"},
       {"10 PRINT \\\"A\"", 10, "written \"\"A\"\""},
   };
   // A text longer than the longest line the memory holds, written as bytes.
@@ -227,6 +231,100 @@ TEST(FindNumberLiterals, FindsTheLiteralsOfTheCodeOnly) {
   EXPECT_EQ(literals[0].hidden, (zx81::Zx81Number{0x84, 0x20, 0, 0, 0}));
   EXPECT_EQ(literals[1].offset, 29u);
   EXPECT_EQ(literals[1].digits, ".5");
+}
+
+// Lines as a person types them, and the codes a ZX81 would hold for them.
+TEST(ReadTypedLine, ReadsKeywordsWhereTheZx81WouldHaveThem) {
+  struct Case {
+    const char* text;
+    Bytes body;
+  };
+  const Case cases[] = {
+      // PRINT "HELLO", with and without the blank.
+      {"10 PRINT\"HI\"", {245, 11, 45, 46, 11}},
+      {"10 PRINT \"HI\"", {245, 11, 45, 46, 11}},
+      {"10 print \"HI\"", {245, 11, 45, 46, 11}},
+      {"10PRINT A", {245, 38}},
+      // GO TO and GO SUB as magazines spell them.
+      {"20 GO TO 10", {236, 29, 28, 126, 0x84, 0x20, 0, 0, 0}},
+      {"20 go sub 10", {237, 29, 28, 126, 0x84, 0x20, 0, 0, 0}},
+      {"20 GOTO10", {236, 29, 28, 126, 0x84, 0x20, 0, 0, 0}},
+      // TO right after a number.
+      {"40 FOR I=1TO 9",
+       {235, 46, 20, 29, 126, 0x81, 0, 0, 0, 0, 223, 37, 126, 0x84, 0x10, 0, 0, 0}},
+      {"40 FOR I=1TO9",
+       {235, 46, 20, 29, 126, 0x81, 0, 0, 0, 0, 223, 37, 126, 0x84, 0x10, 0, 0, 0}},
+      // THEN after a number, a command after THEN.
+      {"10 IF A=1THEN PRINT 1",
+       {250, 38, 20, 29, 126, 0x81, 0, 0, 0, 0, 222, 245, 29, 126, 0x81, 0, 0, 0, 0}},
+      {"10 IF A=1 THEN PRINT 1",
+       {250, 38, 20, 29, 126, 0x81, 0, 0, 0, 0, 222, 245, 29, 126, 0x81, 0, 0, 0, 0}},
+      // Letters that run on are a name: TOTAL is no TO, ATHEN no THEN.
+      {"10 LET TOTAL=1", {241, 57, 52, 57, 38, 49, 20, 29, 126, 0x81, 0, 0, 0, 0}},
+      {"10 LET x=PI", {241, 61, 20, 66}},
+      // Keywords inside strings and REM lines are letters.
+      {"10 REM PRINT", {234, 53, 55, 46, 51, 57}},
+      {"10 PRINT \"TO\"", {245, 11, 57, 52, 11}},
+      // 1E is a whole literal: the E belongs to the number.
+      {"10 PRINT 1E", {245, 29, 42, 126, 0x81, 0, 0, 0, 0}},
+      {"10 PRINT .", {245, 27, 126, 0, 0, 0, 0, 0}},
+      // CHR$ runs on into its number; a blank the line holds stays.
+      {"10 PRINT CHR$65", {245, 214, 34, 33, 126, 0x87, 0x02, 0, 0, 0}},
+      {"10 PRINT  A", {245, 0, 38}},
+      {"10 CLS", {251}},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadTypedLine(c.text);
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(read))
+        << c.text << ": " << std::get<TextError>(read).message;
+    EXPECT_EQ(Hex(std::get<BasicLine>(read).body), Hex(c.body)) << c.text;
+  }
+}
+
+TEST(ReadTypedLine, NamesWhatAZx81WouldRefuse) {
+  struct Case {
+    const char* text;
+    std::size_t column;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"10 RANDOMIZE", 4, "RANDOMIZE is not a ZX81 keyword; RAND is"},
+      {"10 END", 4, "END is not a ZX81 keyword; STOP is"},
+      {"10 DATA 1,2", 4, "DATA is not a ZX81 keyword, and the ZX81 has no command like it"},
+      {"10 A=1", 4, "A is not a ZX81 command"},
+      {"10 =1", 4, "a statement begins with a ZX81 command (such as LET or PRINT), not \"=1\""},
+      {"10 IF A=1 PRINT 1", 11, "PRINT cannot stand here"},
+      {"10 IF A THEN", 13, "THEN is followed by no command"},
+      {"10", 3, "line 10 holds no statement"},
+      {"0 CLS", 1, "line number 0 is not one a ZX81 takes"},
+      {"10000 CLS", 1, "line number 10000 is not one a ZX81 takes"},
+      {"10 PRINT A ", 11, "a blank at the end of the line"},
+      {"10 PRINT \"hi\"", 11, "no small letters"},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadTypedLine(c.text);
+    ASSERT_TRUE(std::holds_alternative<TextError>(read)) << c.text;
+    const TextError& error = std::get<TextError>(read);
+    EXPECT_EQ(error.column, c.column) << c.text;
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.text << ": " << error.message;
+  }
+}
+
+// What ListBasicLine writes for lines typed by hand reads back as typed.
+TEST(ReadTypedLine, ReadsTheListedTextBack) {
+  const char* const texts[] = {"10 PRINT \"HELLO\"",        "20 GOTO 10",
+                               "40 FOR I=1 TO 9 STEP .5",   "50 IF A$=\"\" THEN GOTO 20",
+                               "60 LET TOTAL=INT (RND*10)", "70 PRINT AT 10,5;\"A\"\"B\";PI;A1",
+                               "80 REM \\{FROG} PRINT",     "90 PRINT 1E-5;1E;2**3;A<=B"};
+  for (const char* text : texts) {
+    const auto typed = ReadTypedLine(text);
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(typed))
+        << text << ": " << std::get<TextError>(typed).message;
+    const BasicLine& line = std::get<BasicLine>(typed);
+    const auto again = ReadTypedLine(ListBasicLine(line));
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(again)) << ListBasicLine(line);
+    EXPECT_EQ(std::get<BasicLine>(again), line) << text;
+  }
 }
 
 }  // namespace
