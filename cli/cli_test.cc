@@ -126,6 +126,16 @@ TEST(Cli, ClosedStandardOutputNeverReceivesTheFile) {
   const zxtest::Run run = zxtest::RunProgram(CLI_PROBE, {"in.p", dir.Path("out")}, closed);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(zxtest::ReadFile(dir.Path("out")), "file text");
+  // The guard remembers which descriptor it found closed.
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("out.closed")), "0 1 0");
+  const zxtest::Run open = zxtest::RunProgram(CLI_PROBE, {"in.p", dir.Path("again")});
+  EXPECT_EQ(open.code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("again.closed")), "0 0 0");
+}
+
+TEST(Cli, TheOneVersionText) {
+  EXPECT_EQ(cli::VersionText("Tamsel 1.0"), "Tamsel 1.0, zxtools 1.0.0\n");
+  EXPECT_EQ(cli::VersionText(""), ", zxtools 1.0.0\n");
 }
 
 TEST(Cli, MessagesOnARealTerminal) {
