@@ -62,10 +62,14 @@ std::size_t AudioReader::Read(std::span<float> interleaved) {
 
 namespace {
 
-// libsndfile's I/O over the writer's descriptor: every failed write is
-// kept, so that a full disk cannot pass for a written file.
+// libsndfile's I/O over the writer's descriptor, through the writer's
+// buffer (libsndfile writes in small pieces): every failed write is kept,
+// so that a full disk cannot pass for a written file. Any call but a write
+// flushes the buffer first.
 sf_count_t VioLength(void* user) {
-  const int fd = static_cast<WavWriter*>(user)->fd();
+  auto* writer = static_cast<WavWriter*>(user);
+  writer->FlushBuffer();
+  const int fd = writer->fd();
   const off_t here = lseek(fd, 0, SEEK_CUR);
   if (here < 0)
     return 0;
@@ -74,30 +78,25 @@ sf_count_t VioLength(void* user) {
   return end < 0 ? 0 : end;
 }
 sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
-  return lseek(static_cast<WavWriter*>(user)->fd(), static_cast<off_t>(offset), whence);
+  auto* writer = static_cast<WavWriter*>(user);
+  writer->FlushBuffer();
+  return lseek(writer->fd(), static_cast<off_t>(offset), whence);
 }
 sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
-  const ssize_t got = read(static_cast<WavWriter*>(user)->fd(), ptr, static_cast<size_t>(count));
+  auto* writer = static_cast<WavWriter*>(user);
+  writer->FlushBuffer();
+  const ssize_t got = read(writer->fd(), ptr, static_cast<size_t>(count));
   return got < 0 ? 0 : got;
 }
 sf_count_t VioWrite(const void* ptr, sf_count_t count, void* user) {
-  auto* writer = static_cast<WavWriter*>(user);
-  const auto* bytes = static_cast<const char*>(ptr);
-  sf_count_t done = 0;
-  while (done < count) {
-    const ssize_t put = write(writer->fd(), bytes + done, static_cast<size_t>(count - done));
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      writer->set_write_error(put < 0 ? errno : EIO);
-      break;
-    }
-    done += put;
-  }
-  return done;
+  static_cast<WavWriter*>(user)->Buffer(static_cast<const char*>(ptr),
+                                        static_cast<std::size_t>(count));
+  return count;
 }
 sf_count_t VioTell(void* user) {
-  return lseek(static_cast<WavWriter*>(user)->fd(), 0, SEEK_CUR);
+  auto* writer = static_cast<WavWriter*>(user);
+  const off_t here = lseek(writer->fd(), 0, SEEK_CUR);
+  return here < 0 ? here : here + static_cast<sf_count_t>(writer->buffered());
 }
 
 SF_VIRTUAL_IO kVio = {VioLength, VioSeek, VioRead, VioWrite, VioTell};
@@ -116,13 +115,13 @@ bool WavWriter::Open(int fd, int rate, int bits, std::string* error) {
   info.channels = 1;
   info.format = SF_FORMAT_WAV | (bits == kWavBits8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
   file_ = sf_open_virtual(&kVio, SFM_WRITE, &info, this);
+  FlushBuffer();
   if (file_ == nullptr) {
     if (error != nullptr) {
       *error = write_error_ != 0 ? std::strerror(write_error_) : sf_strerror(nullptr);
     }
     return false;
   }
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   if (write_error_ != 0) {
     if (error != nullptr)
       *error = std::strerror(write_error_);
@@ -141,12 +140,34 @@ bool WavWriter::Write(std::span<const float> samples) {
   return write_error_ == 0;
 }
 
+void WavWriter::Buffer(const char* bytes, std::size_t count) {
+  buffer_.insert(buffer_.end(), bytes, bytes + count);
+  if (buffer_.size() >= kBufferSize)
+    FlushBuffer();
+}
+
+void WavWriter::FlushBuffer() {
+  std::size_t done = 0;
+  while (done < buffer_.size() && write_error_ == 0) {
+    const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      set_write_error(put < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  buffer_.clear();
+}
+
 bool WavWriter::Close(std::string* error) {
   int closed = 0;
   if (file_ != nullptr) {
     closed = sf_close(file_);
     file_ = nullptr;
   }
+  FlushBuffer();
   if (write_error_ != 0 || closed != 0) {
     if (error != nullptr) {
       *error = write_error_ != 0 ? std::strerror(write_error_) : sf_error_number(closed);

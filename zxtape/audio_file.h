@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -69,17 +70,24 @@ class WavWriter {
   // reason in `*error`.
   bool Close(std::string* error);
 
-  // For the virtual I/O callbacks.
+  // For the virtual I/O callbacks: the descriptor, the bytes held back, and
+  // the buffer they go through.
   int fd() const { return fd_; }
+  std::size_t buffered() const { return buffer_.size(); }
+  void Buffer(const char* bytes, std::size_t count);
+  void FlushBuffer();
   void set_write_error(int error) {
     if (write_error_ == 0)
       write_error_ = error;
   }
 
  private:
+  // Writes go out in pieces of this size.
+  static constexpr std::size_t kBufferSize = 1 << 20;
   SNDFILE* file_ = nullptr;
   int fd_ = -1;
   int write_error_ = 0;
+  std::vector<char> buffer_;
 };
 
 }  // namespace zxtape
