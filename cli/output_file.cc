@@ -378,8 +378,12 @@ bool OutputFile::Open(const std::string& name, std::string* error) {
   final_mode_ = existing ? (existing->st_mode & 07777) : NewFileMode();
 
   EndingSignalsBlocked blocked;
-  // An unnamed file where the file system makes one.
-  fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kTemporaryMode);
+  // An unnamed file where the file system makes one (and /proc, through
+  // which it is linked in at the end, is there).
+  if (access("/proc/self/fd", X_OK) == 0)
+    fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kTemporaryMode);
+  else
+    errno = EOPNOTSUPP;
   if (fd_ >= 0) {
     anonymous_ = true;
     HoldFileSizeSignal();
