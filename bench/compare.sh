@@ -200,6 +200,15 @@ for lister in quenby varrick glimmet zxinspect; do
       ;;
   esac
 done
+# zxtape: the real ZX81 program written as a WAV (44.1 kHz, 16-bit; about
+# 35 MB, 6 min 40 s of signal) against cp of that WAV; and the WAV read back
+# against cat of it (no ratio target: the decoder's target is its time,
+# under 150 ms for 2.5 minutes of signal).
+if have zxtape; then
+  "$bin/zxtape" write "$data/real81.p" --name REAL -o "$data/real81.wav"
+  rows+=("zxtape write ($real81) / cp of its WAV|1.5|-|real||$bin/zxtape write %IN% --name REAL -o $data/out.wav|/dev/null|$data/out.wav|cp $data/real81.wav $data/copy|/dev/null|$data/copy")
+  rows+=("zxtape list (its WAV) / cat of the WAV|-|-|real||$bin/zxtape list $data/real81.wav|$data/out.txt|$data/out.txt|cat $data/real81.wav|$data/copy|$data/copy")
+fi
 
 # input NAME SIZE: the input file of row NAME at SIZE ("real": the real
 # program itself)
@@ -246,7 +255,7 @@ for row in "${rows[@]}"; do
     # shellcheck disable=SC2086  # the command is split into its words
     peak_kib[$name@$size]=$(peak "$output" ${command//%IN%/$in})
   done
-  rm -f "$data/out.p" "$data/out.81" "$data/out.txt" "$data/copy"
+  rm -f "$data/out.p" "$data/out.81" "$data/out.txt" "$data/copy" "$data/out.wav"
 done
 
 # --- the targets -------------------------------------------------------------
