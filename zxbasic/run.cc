@@ -67,7 +67,7 @@ bool LooksLikeZx80(std::span<const std::uint8_t> image) {
     return offset + 1 < image.size() ? unsigned{image[offset]} | unsigned{image[offset + 1]} << 8
                                      : 0u;
   };
-  if (image.size() < 116 + 9)
+  if (image.size() < 40)
     return false;
   const unsigned d_file = word(3);
   const unsigned vars = word(7);

@@ -224,4 +224,155 @@ TEST(Zxbasic, NoProgramFileToATerminal) {
   EXPECT_NE(run.out.find("not written to a terminal"), std::string::npos) << run.out;
 }
 
+// A ZX80 program "10 CLS": the system variables as a ZX80 leaves them
+// (E_PPC 10, VARS 16428, E_LINE 16429), the line, the variables' end.
+const std::string kZx80Cls(
+    "\xFF\x88\xFE\xFF\x2E\x40\x0A\x00\x2C\x40\x2D\x40\x2F\x40\x30\x40\x30\x40\x02\x00"
+    "\x00\x00\x00\x00\x00\x00\xB0\x07\x00\x00\x00\x00\x00\x00\x00\x00\x21\x17\x2E\x40"
+    "\x00\x0A\xE8\x76\x80",
+    45);
+
+// The faults the program had, each a row: the files in the folder, the
+// arguments, and the exact output, messages and exit status.
+TEST(Zxbasic, MendsATableOfFaults) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int code;
+    bool close_stdout = false;
+  };
+  const std::string hello_p = [] {
+    zxtest::TempDir dir;
+    dir.Write("h.bas", std::string(kHello));
+    RunProgram("zxbasic", {"make", "h.bas"}, dir.path());
+    return zxtest::ReadFile(dir.Path("h.p")).value_or("");
+  }();
+  const Case cases[] = {
+      {"make does not replace an existing output unasked",
+       {{"hello.bas", kHello}, {"hello.p", "old"}},
+       {"make", "hello.bas"},
+       "",
+       "zxbasic: hello.p: exists already: nothing written (give --force to replace it, or -o "
+       "to name the output)\n",
+       1},
+      {"keywords as typed: without blanks, GO TO, TO after a number",
+       {{"t.bas", "10 PRINT\"HELLO\"\n20 GO TO 10\n40 FOR I=1TO 9\n"}},
+       {"make", "t.bas", "-o", "-"},
+       "",
+       "",
+       0},
+      {"THEN right after a number",
+       {{"u.bas", "10 IF A=1THEN PRINT 1\n"}},
+       {"make", "u.bas", "-o", "u.p"},
+       "",
+       "",
+       0},
+      {"a statement that begins with no ZX81 command",
+       {{"r.bas", "10 RANDOMIZE\n20 A=1\n"}},
+       {"make", "r.bas"},
+       "",
+       "zxbasic: r.bas:1:4: RANDOMIZE is not a ZX81 keyword; RAND is\n"
+       "zxbasic: r.bas:2:4: A is not a ZX81 command: a statement begins with one (LET, PRINT, "
+       "GOTO, ...)\n"
+       "zxbasic: nothing written\n",
+       1},
+      {"a byte-order mark is skipped",
+       {{"b.bas",
+         "\xEF\xBB\xBF"
+         "10 PRINT \"HELLO\"\n20 GOTO 10\n"}},
+       {"make", "b.bas", "-o", "-"},
+       "",
+       "",
+       0},
+      {"a closed standard output fails (list)",
+       {{"h.p", hello_p}},
+       {"list", "h.p"},
+       "",
+       "zxbasic: standard output is closed: nothing written (name a file with -o)\n",
+       1,
+       true},
+      {"a closed standard output fails (make)",
+       {{"hello.bas", kHello}},
+       {"make", "hello.bas", "-o", "-"},
+       "",
+       "zxbasic: standard output is closed: nothing written (name a file with -o)\n",
+       1,
+       true},
+      {"a ZX80 program named .p is named as one",
+       {{"z.p", kZx80Cls}},
+       {"list", "z.p"},
+       "",
+       "zxbasic: z.p: is a ZX80 program, not a ZX81 one (its system variables are a ZX80's): "
+       "name it .o or give --machine zx80\n",
+       1},
+      {"the same as a ZX80 program",
+       {{"z.p", kZx80Cls}},
+       {"list", "z.p", "--machine", "zx80"},
+       "#machine zx80\n10 CLS \n#system E_PPC=10\n",
+       "",
+       0},
+      {"a .p81 output without a name the ZX81 can spell",
+       {{"hello.bas", kHello}},
+       {"make", "hello.bas", "-o", "h\xC3\xA9.p81"},
+       "",
+       "zxbasic: h\xC3\xA9.p81: its name 'h\xC3\xA9' cannot be written in ZX81 characters: give "
+       "the program's name with --name\nzxbasic: nothing written\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    zxtest::TempDir dir;
+    for (const auto& [name, bytes] : c.files)
+      dir.Write(name, bytes);
+    zxtest::RunOptions options;
+    options.cwd = dir.path();
+    options.close_stdout = c.close_stdout;
+    const auto run = RunProgram("zxbasic", c.args, options);
+    EXPECT_EQ(run.code, c.code) << c.what << ": " << run.err;
+    if (c.code == 0 && c.args[0] == "make" && c.args.back() == "-")
+      EXPECT_EQ(run.out.substr(0, 3), std::string("\x00\x00\x00", 3)) << c.what;
+    else
+      EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
+// The lines of those texts hold the ZX81's keyword codes.
+TEST(Zxbasic, TypedKeywordsAreKeywordCodes) {
+  zxtest::TempDir dir;
+  dir.Write("t.bas", std::string("10 PRINT\"HELLO\"\n20 GO TO 10\n"));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "t.bas"}, dir.path()).code, 0);
+  const auto program = zxtest::ReadFile(dir.Path("t.p"));
+  ASSERT_TRUE(program);
+  EXPECT_EQ(Lines(*program), std::string(kHelloLines, sizeof kHelloLines - 1));
+  EXPECT_EQ(RunProgram("zxbasic", {"list", "t.p"}, dir.path()).out, kHello);
+}
+
+// --force and -o replace; a .p81 output gets its name.
+TEST(Zxbasic, ForceAndOutputReplace) {
+  zxtest::TempDir dir;
+  dir.Write("hello.bas", std::string(kHello));
+  dir.Write("hello.p", std::string("old"));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "hello.bas", "--force"}, dir.path()).code, 0);
+  EXPECT_EQ(Lines(zxtest::ReadFile(dir.Path("hello.p")).value()),
+            std::string(kHelloLines, sizeof kHelloLines - 1));
+  dir.Write("other.p", std::string("old"));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "hello.bas", "-o", "other.p"}, dir.path()).code, 0);
+  EXPECT_NE(zxtest::ReadFile(dir.Path("other.p")), "old");
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "hello.bas", "-o", "game.p81"}, dir.path()).code, 0);
+  const auto p81 = zxtest::ReadFile(dir.Path("game.p81")).value();
+  EXPECT_EQ(p81.substr(0, 4), "\x2C\x26\x32\xAA");  // G A M E, the last with bit 7
+  ASSERT_EQ(
+      RunProgram("zxbasic", {"make", "hello.bas", "-o", "x.p81", "--name", "ab"}, dir.path()).code,
+      0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("x.p81")).value().substr(0, 2), "\x26\xA7");
+  // And a listed .p81 keeps its name.
+  ASSERT_EQ(RunProgram("zxbasic", {"list", "game.p81", "-o", "game.bas"}, dir.path()).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("game.bas")).value().substr(0, 11), "#name GAME\n");
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "game.bas", "-o", "again.p81"}, dir.path()).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("again.p81")), p81);
+}
+
 }  // namespace
