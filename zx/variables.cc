@@ -96,8 +96,14 @@ void VariablesWalk::Add(Variable variable, long size) {
   at_ += size;
 }
 
-void VariablesWalk::Keep(Variable variable) {
+bool VariablesWalk::Finish(Variable variable, long size) {
+  const VariableKind kind = variable.kind;
+  const bool whole = memory_.Has(at_, size);
   area_.variables.push_back(std::move(variable));
+  if (!whole)
+    return CutShort(kind);
+  at_ += size;
+  return true;
 }
 
 bool VariablesWalk::Number(Variable v, bool long_name, long size) {

@@ -87,10 +87,10 @@ class VariablesWalk {
   long LongName(long from, Variable& variable) const;
   // Keeps `variable`, which takes `size` bytes, and steps behind it.
   void Add(Variable variable, long size);
-  // Keeps `variable` (cut short) without stepping.
-  void Keep(Variable variable);
-  // The last variable kept.
-  const Variable& last() const { return area_.variables.back(); }
+  // Keeps `variable`, which takes `size` bytes from at(), and steps behind
+  // it; when the memory ends first, keeps what it holds, tells that it is
+  // cut short and returns false.
+  bool Finish(Variable variable, long size);
 
   // A number of `size` bytes, behind the further characters of its name
   // when it has a `long_name`.

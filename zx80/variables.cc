@@ -30,12 +30,7 @@ bool Step(zx::VariablesWalk& walk, std::uint8_t first) {
       while (memory.Has(end) && memory.At(end) != kQuote)
         ++end;
       v.text = memory.Span(at + 1, end - at - 1);
-      if (!memory.Has(end)) {
-        walk.Keep(std::move(v));
-        return walk.CutShort(VariableKind::kString);
-      }
-      walk.Add(std::move(v), end + 1 - at);
-      return true;
+      return walk.Finish(std::move(v), end + 1 - at);
     }
     case 5: {  // 101: array of numbers
       Variable v = walk.Begin(first);
@@ -46,12 +41,7 @@ bool Step(zx::VariablesWalk& walk, std::uint8_t first) {
       v.dimensions.push_back(static_cast<unsigned>(elements - 1));
       v.numbers = memory.Span(at + 2, kNumberSize * elements);
       v.numbers = v.numbers.subspan(0, v.numbers.size() - v.numbers.size() % kNumberSize);
-      if (!memory.Has(at + 2, kNumberSize * elements)) {
-        walk.Keep(std::move(v));
-        return walk.CutShort(VariableKind::kNumberArray);
-      }
-      walk.Add(std::move(v), 2 + kNumberSize * elements);
-      return true;
+      return walk.Finish(std::move(v), 2 + kNumberSize * elements);
     }
     case 7:  // 111: FOR-NEXT control variable: value, limit
       return walk.ForLoop(walk.Begin(first), 2, kNumberSize);

@@ -48,12 +48,7 @@ bool Array(zx::VariablesWalk& walk, std::uint8_t first) {
     v.numbers = values.subspan(0, values.size() - values.size() % kNumberSize);
   else
     v.text = values;
-  if (!memory.Has(at + 3, length)) {
-    walk.Keep(std::move(v));
-    return walk.CutShort(walk.last().kind);
-  }
-  walk.Add(std::move(v), 3 + length);
-  return true;
+  return walk.Finish(std::move(v), 3 + length);
 }
 
 bool Step(zx::VariablesWalk& walk, std::uint8_t first) {
@@ -71,12 +66,7 @@ bool Step(zx::VariablesWalk& walk, std::uint8_t first) {
         return walk.CutShort(v.kind);
       const long length = memory.Word(at + 1);
       v.text = memory.Span(at + 3, length);
-      if (!memory.Has(at + 3, length)) {
-        walk.Keep(std::move(v));
-        return walk.CutShort(VariableKind::kString);
-      }
-      walk.Add(std::move(v), 3 + length);
-      return true;
+      return walk.Finish(std::move(v), 3 + length);
     }
     case 4:  // 100: array of numbers
     case 6:  // 110: array of characters
