@@ -1,4 +1,5 @@
-// Any bytes as a foreign BASIC text (the first byte picks the notation):
+// Any bytes as a foreign BASIC text (the first byte picks the notation and,
+// with its top bit, the ZX80):
 //  - Detect either tells a notation or names two or more candidates;
 //  - Translate gives errors with a message each, or lines whose zxbasic
 //    text reads back as exactly its codes;
@@ -24,6 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const notations::Detection detection = notations::Detect("input.bas", text);
   FUZZ_CHECK(detection.notation.has_value() != (detection.candidates.size() >= 2));
 
+  // The top bit of the first byte reads the text as a ZX80 listing.
+  if ((data[0] & 0x80) != 0) {
+    const notations::Translated zx80 =
+        notations::Translate(notation, text, notations::Machine::kZx80);
+    for (const notations::Diagnostic& error : zx80.errors)
+      FUZZ_CHECK(!error.message.empty());
+    FUZZ_CHECK(zx80.errors.empty() || zx80.program.empty());
+    return 0;
+  }
   const notations::Translated translated = notations::Translate(notation, text);
   for (const notations::Diagnostic& error : translated.errors)
     FUZZ_CHECK(!error.message.empty());

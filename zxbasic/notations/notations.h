@@ -99,9 +99,10 @@ struct Translated {
 };
 
 // Reads `text` as a program of `machine` in `notation` (not kZxbasic).
-// For the ZX80, `lines` stays empty and `program` holds the ZX80's codes
-// (integers as their digits, no hidden numbers; the signs ( ) ; , - + * /
-// = > < as the keyword codes the ZX80's keys give, in strings too).
+// For the ZX80, `program` holds the ZX80's codes (integers as their
+// digits, no hidden numbers; the signs ( ) ; , - + * / = > < as the
+// keyword codes the ZX80's keys give, in strings too) and `lines` their
+// text as zxbasic's ZX80 lister writes it (zxbasic/zx80_text.h).
 Translated Translate(Notation notation, std::string_view text, Machine machine = Machine::kZx81);
 
 // A program's lines written in another notation.

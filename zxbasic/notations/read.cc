@@ -13,6 +13,13 @@
 #include "zxbasic/notations/dialect.h"
 #include "zxbasic/notations/notations.h"
 #include "zxbasic/text_form.h"
+// zxbasic's text of a ZX80 line, where zxbasic has one.
+#if __has_include("zxbasic/zx80_text.h")
+#include "zxbasic/zx80_text.h"
+#define ZXBASIC_NOTATIONS_HAVE_ZX80_TEXT 1
+#else
+#define ZXBASIC_NOTATIONS_HAVE_ZX80_TEXT 0
+#endif
 
 namespace notations {
 namespace {
@@ -532,13 +539,20 @@ void Reader::Read(std::string_view text) {
   }
   if (!out_->errors.empty()) {
     out_->program.clear();
-  } else if (!zx80_) {
-    // (A ZX80 program's lines are given as codes only.)
-    for (const Line& line : out_->program) {
-      BasicLine basic{line.number, line.body};
+    return;
+  }
+  for (const Line& line : out_->program) {
+    const BasicLine basic{line.number, line.body};
+    if (!zx80_)
       out_->lines += ListBasicLine(basic);
-      out_->lines += '\n';
-    }
+#if ZXBASIC_NOTATIONS_HAVE_ZX80_TEXT
+    else
+      out_->lines += ListZx80Line(basic);
+#else
+    else
+      continue;  // the ZX80's lines as codes only
+#endif
+    out_->lines += '\n';
   }
 }
 

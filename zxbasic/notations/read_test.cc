@@ -128,7 +128,6 @@ TEST(Translate, ReadsZx80Listings) {
       {40, {0xFA, 0x26, 0xE3, 0x27, 0xD5, 0xEC, 0x21}},
   };
   EXPECT_EQ(t.program, expected);
-  EXPECT_EQ(t.lines, "");
   const Translated fraction = Translate(N::kB81, "10 PRINT 1.5\n", Machine::kZx80);
   ASSERT_FALSE(fraction.errors.empty());
   EXPECT_EQ(fraction.errors[0], (Diagnostic{1, 10, "the ZX80 has only whole numbers, not 1.5"}));
