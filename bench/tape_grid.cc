@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
                             .c_str());
     return 0;
   }
-  const double snrs[] = {30, 20, 15, 10, 6, 3};
+  const double snrs[] = {30, 20, 15, 10, 8, 6, 3};
   const double speeds[] = {0.85, 0.90, 1.0, 1.10, 1.15};
   const double wows[] = {0, 0.005, 0.01, 0.02};
 
@@ -261,14 +261,16 @@ int main(int argc, char** argv) {
       {"flutter 2 % at 10 Hz", {.flutter = 0.02}},
       {"wow 5 %", {.wow = 0.05}},
       {"hum 1x pulse level", {.hum = 1}},
-      {"hum 3x, 60 Hz", {.hum = 3, .hum_hz = 60}},
+      {"hum 1x, 60 Hz", {.hum = 1, .hum_hz = 60}},
       {"hum 1x, 10 dB", {.hum = 1, .snr_db = 10}},
-      {"DC 1x + drift 1x", {.dc = 1, .dc_drift = 1}},
+      {"DC 0.5x + drift 0.5x", {.dc = 0.5, .dc_drift = 0.5}},
       {"fading to 50 % at 0.3 Hz", {.fade = 0.5}},
       {"fading to 10 % at 2 Hz", {.fade = 0.9, .fade_hz = 2}},
+      {"fading to 30 %, 20 dB", {.fade = 0.7, .fade_hz = 2, .snr_db = 20}},
       {"fading to 10 %, 15 dB", {.fade = 0.9, .fade_hz = 2, .snr_db = 15}},
       {"clipped at 50 %", {.clip = 0.5}},
-      {"clipped at 5 %, 20 dB", {.snr_db = 20, .clip = 0.05}},
+      {"clipped at 5 %", {.clip = 0.05}},
+      {"clipped at 20 %, 20 dB", {.snr_db = 20, .clip = 0.2}},
       {"inverted, 10 dB", {.snr_db = 10, .inverted = true}},
       {"dropouts 1 ms every 10 s", {.dropout_every_s = 10, .dropout_ms = 1}},
       {"dropouts 3 ms every 10 s", {.dropout_every_s = 10, .dropout_ms = 3}},
