@@ -251,8 +251,10 @@ _zxtools_zxinspect() {
 }
 
 # zxbasic list FILE.p [-o FILE.bas], zxbasic make FILE.bas [-o FILE.p]
-# [--autorun LINE]: the commands, the options (--autorun with make), the
-# program files after list, .bas files after make, any file after -o.
+# [--force] [--autorun LINE] [--name NAME] [--allow-full], both with
+# [--machine zx81|zx80] [--notation NAME]: the commands, the options (the
+# make ones with make), the machines and notations, the program files of
+# both machines after list, .bas files after make, any file after -o.
 _zxtools_zxbasic() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=""
@@ -269,8 +271,16 @@ _zxtools_zxbasic() {
       _zxtools_files
       return
       ;;
-    --autorun)
+    --autorun | --name)
       COMPREPLY=()
+      return
+      ;;
+    --machine)
+      mapfile -t COMPREPLY < <(compgen -W "zx81 zx80" -- "$cur")
+      return
+      ;;
+    --notation)
+      mapfile -t COMPREPLY < <(compgen -W "zxbasic zxtext2p t2p zmakebas zx81tape bastop b81 magazine" -- "$cur")
       return
       ;;
   esac
@@ -279,7 +289,7 @@ _zxtools_zxbasic() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -o | --output | --autorun) ((i++)) ;;
+      -o | --output | --autorun | --name | --machine | --notation) ((i++)) ;;
       -* | =) ;;
       *)
         command=$word
@@ -288,14 +298,14 @@ _zxtools_zxbasic() {
     esac
   done
   if [[ $cur == -* ]]; then
-    local options="-o --output --help --version"
-    [[ $command == make ]] && options+=" --autorun"
+    local options="-o --output --machine --notation --help --version"
+    [[ $command == make ]] && options+=" -f --force --autorun --name --allow-full"
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     return
   fi
   case $command in
     "") mapfile -t COMPREPLY < <(compgen -W "list make" -- "$cur") ;;
-    list) _zxtools_files "${_zxtools_zx81_suffixes[@]}" ;;
+    list) _zxtools_files "${_zxtools_zx81_suffixes[@]}" "${_zxtools_zx80_suffixes[@]}" ;;
     make) _zxtools_files .bas ;;
     *) COMPREPLY=() ;;
   esac
