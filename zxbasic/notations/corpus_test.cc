@@ -104,11 +104,7 @@ const std::vector<CorpusText>& Texts() {
         {std::string(kWp) + "docs__Demo0.txt", N::kT2P, N::kT2P, {}, ""},
         {std::string(kWp) + "docs__Demo1.bat", N::kT2P, N::kT2P, {}, ""},
         {"pairs/mandelbrot.b81", N::kB81, N::kB81, {}, "pairs/mandelbrot.p"},
-        {"pairs/sunrise-sunset.bas",
-         N::kB81,
-         std::nullopt,
-         {N::kMagazine, N::kB81},
-         "pairs/sunrise-sunset.p"},
+        {"pairs/sunrise-sunset.bas", N::kB81, N::kMagazine, {}, "pairs/sunrise-sunset.p"},
         {"pairs/amazing_active_display.b80",
          N::kB81,
          N::kB81,
@@ -142,41 +138,40 @@ const std::vector<CorpusText>& Texts() {
       std::optional<Notation> detected;
       bool has_program;
     };
-    const std::optional<Notation> kAmbiguous;  // magazine or b81: blanks differ
     const Book books[] = {
         {"asteroids.bas", N::kZxText2P, true},
-        {"battleships.bas", kAmbiguous, true},
-        {"blackjack_program2.txt", kAmbiguous, false},
+        {"battleships.bas", N::kMagazine, true},
+        {"blackjack_program2.txt", N::kMagazine, false},
         {"bombs_away.bas", N::kZxText2P, true},
         {"breakout.bas", N::kZxText2P, true},
-        {"bubble_sort.bas", N::kZxbasic, true},
-        {"caves_and_pitfalls_program1.txt", N::kZxbasic, false},
-        {"caves_and_pitfalls_program2.txt", N::kZxbasic, false},
-        {"craps.bas", kAmbiguous, true},
-        {"day_of_the_week.bas", kAmbiguous, true},
-        {"doctor_zx81_program1.txt", N::kZxbasic, false},
+        {"bubble_sort.bas", N::kMagazine, true},
+        {"caves_and_pitfalls_program1.txt", N::kMagazine, false},
+        {"caves_and_pitfalls_program2.txt", N::kMagazine, false},
+        {"craps.bas", N::kMagazine, true},
+        {"day_of_the_week.bas", N::kMagazine, true},
+        {"doctor_zx81_program1.txt", N::kMagazine, false},
         {"doctor_zx81_program3.txt", N::kZxbasic, false},
         {"draughts_program1.txt", N::kMagazine, false},
         {"draughts_program2.txt", N::kMagazine, false},
         {"draughts_program3.txt", N::kMagazine, false},
-        {"fruit_machine.bas", N::kZxbasic, true},
+        {"fruit_machine.bas", N::kMagazine, true},
         {"hangman.bas", N::kZxText2P, true},
-        {"horse_races.bas", N::kZxbasic, true},
+        {"horse_races.bas", N::kMagazine, true},
         {"kings_and_queens.bas", N::kZxbasic, true},
         {"leapfrogs.bas", N::kZxText2P, true},
-        {"line_renumbering_1.bas", kAmbiguous, true},
-        {"line_renumbering_2.bas", kAmbiguous, true},
+        {"line_renumbering_1.bas", N::kMagazine, true},
+        {"line_renumbering_2.bas", N::kMagazine, true},
         {"lunar_lander.bas", N::kZxText2P, true},
-        {"machine_code_editor.bas", kAmbiguous, true},
-        {"mastermind.bas", N::kZxbasic, true},
+        {"machine_code_editor.bas", N::kMagazine, true},
+        {"mastermind.bas", N::kMagazine, true},
         {"noughts_and_crosses.bas", N::kZxText2P, true},
         {"noughts_and_crosses_16k.bas", N::kZxText2P, true},
         {"patterns.bas", N::kZxbasic, true},
-        {"pinch.bas", kAmbiguous, true},
-        {"quadratic_equations.bas", kAmbiguous, true},
-        {"roulette.bas", kAmbiguous, true},
+        {"pinch.bas", N::kMagazine, true},
+        {"quadratic_equations.bas", N::kMagazine, true},
+        {"roulette.bas", N::kMagazine, true},
         {"simple_simon.bas", N::kZxText2P, true},
-        {"simultaneous_equations.bas", kAmbiguous, true},
+        {"simultaneous_equations.bas", N::kMagazine, true},
         {"space_taxi.bas", N::kZxText2P, true},
         {"star_wars.bas", N::kZxText2P, true},
         {"ufo.bas", N::kZxText2P, true},
@@ -184,10 +179,10 @@ const std::vector<CorpusText>& Texts() {
     for (const Book& b : books) {
       const std::string name = b.name;
       const std::string stem = name.substr(0, name.rfind('.'));
-      std::vector<Notation> candidates;
-      if (!b.detected)
-        candidates = {N::kMagazine, N::kB81};
-      t.push_back({std::string(kTw) + "src__" + name, N::kZxText2P, b.detected, candidates,
+      t.push_back({std::string(kTw) + "src__" + name,
+                   N::kZxText2P,
+                   b.detected,
+                   {},
                    b.has_program ? std::string(kTw) + "web__images__" + stem + ".p" : ""});
     }
     return t;

@@ -73,6 +73,9 @@ Dialect MakeMagazine() {
   Dialect d;
   d.notation = Notation::kMagazine;
   d.percent_inverse = false;
+  // A REM's last blanks are the REM's (blanks elsewhere at a line's end
+  // are dropped with the code's other blanks).
+  d.strips_trailing_blanks = false;
   return d;
 }
 

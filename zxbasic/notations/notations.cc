@@ -202,6 +202,9 @@ Detection Choose(std::vector<Notation> candidates, std::string_view text) {
 
 // The lines of a text when every line of it reads as zxbasic's own text.
 std::optional<std::vector<Line>> ZxbasicLines(std::string_view text) {
+  // zxbasic's text ends each line with a line feed, the last one too.
+  if (text.empty() || text.back() != '\n')
+    return std::nullopt;
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -265,9 +268,10 @@ Detection DetectNotation(std::string_view extension, bool b81_name, std::string_
     return Choose({Notation::kBastop, Notation::kZx81Tape}, text);
   if (m.zxtext2p)
     return {Notation::kZxText2P, {}};
-  // No marks: blanks in the code (kept by EightyOne, dropped by the
-  // others) are all that can differ.
-  return Choose({Notation::kMagazine, Notation::kB81}, text);
+  // No marks: only blanks in the code (kept by EightyOne, dropped by the
+  // others) could differ, and EightyOne is told by its extension or its
+  // directives: plain magazine text.
+  return {Notation::kMagazine, {}};
 }
 
 }  // namespace

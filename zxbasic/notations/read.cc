@@ -527,7 +527,21 @@ void Reader::Read(std::string_view text) {
     out_->errors.push_back({0, 0, "and " + std::to_string(dropped_errors_) + " more errors"});
 
   // The autostart line.
-  if (autostart_line_ && (d_.bang_directives || autostart_.value_or(1) != 0)) {
+  if (autostart_line_ && d_.bang_directives) {
+    // #!basic-start=N runs from line N or, when there is none, the next.
+    std::optional<std::uint16_t> start;
+    for (const Line& line : out_->program) {
+      if (line.number >= *autostart_line_ && (!start || line.number < *start))
+        start = line.number;
+    }
+    if (start)
+      out_->autorun = start;
+    else
+      Error(0, 0,
+            "#!basic-start=" + std::to_string(*autostart_line_) +
+                " names no line: none is numbered " + std::to_string(*autostart_line_) +
+                " or more");
+  } else if (autostart_line_ && autostart_.value_or(1) != 0) {
     out_->autorun = static_cast<std::uint16_t>(*autostart_line_);
   } else if (autostart_ && *autostart_ != 0) {
     if (*autostart_ == 1) {
