@@ -54,22 +54,37 @@ std::optional<std::string> LiteralCharacters(std::span<const std::uint8_t> codes
 }
 
 bool HiddenNumberDiffers(std::span<const std::uint8_t> text, std::span<const std::uint8_t> hidden) {
-  const std::optional<std::string> characters = LiteralCharacters(text);
-  if (!characters || characters->empty())
-    return true;
   // The number the ZX81 stores for the literal as it takes it while the
-  // line is typed ("1E" is 1, "." is 0).
-  // Digits with at most one point among them and no exponent (the most
-  // common literals) are read as they stand; NumberLiteralValue would read
-  // them the same.
-  const auto digits = std::count_if(text.begin(), text.end(), [](std::uint8_t code) {
-    return code >= kDigitZero && code <= kDigitZero + 9;
-  });
-  const auto points = std::count(text.begin(), text.end(), kPoint);
-  const bool plain =
-      digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == text.size();
-  const std::optional<zx81::Zx81Number> read =
-      plain ? zx81::ParseZx81Number(*characters) : zx81::NumberLiteralValue(*characters);
+  // line is typed ("1E" is 1, "." is 0). Digits with at most one point
+  // among them and no exponent (the most common literals) are read as they
+  // stand, from a buffer of their own; NumberLiteralValue would read them
+  // the same.
+  constexpr std::size_t kPlainMost = 64;
+  char plain[kPlainMost];
+  std::size_t length = 0;
+  int points = 0;
+  bool digit = false;
+  for (const std::uint8_t code : text) {
+    if (length == kPlainMost)
+      break;
+    if (code >= kDigitZero && code <= kDigitZero + 9) {
+      plain[length++] = static_cast<char>('0' + (code - kDigitZero));
+      digit = true;
+    } else if (code == kPoint && ++points == 1) {
+      plain[length++] = '.';
+    } else {
+      break;
+    }
+  }
+  std::optional<zx81::Zx81Number> read;
+  if (digit && length == text.size()) {
+    read = zx81::ParseZx81Number(std::string_view(plain, length));
+  } else {
+    const std::optional<std::string> characters = LiteralCharacters(text);
+    if (!characters || characters->empty())
+      return true;
+    read = zx81::NumberLiteralValue(*characters);
+  }
   if (!read)
     return true;
   const zx81::Zx81Number stored = FiveBytes(hidden);
