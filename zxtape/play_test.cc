@@ -114,10 +114,19 @@ TEST(ZxtapePlay, PlaysAProgramThatReadsBackFromTheSink) {
   Wait(0.5);
   zxtest::RunOptions options;
   options.env = env;
+  // On a terminal, with the time left shown as it goes.
+  zxtest::RunOptions on_terminal = options;
+  on_terminal.terminal = true;
   const zxtest::Run played = zxtest::RunProgram(
-      "zxtape", {"play", program, "--rate", "44100", "--device", "zxnull"}, options);
-  EXPECT_EQ(played.code, 0) << played.err;
-  EXPECT_EQ(played.out + played.err, "");  // no time left shown: stderr is no terminal
+      "zxtape", {"play", program, "--rate", "44100", "--device", "zxnull"}, on_terminal);
+  EXPECT_EQ(played.code, 0) << played.out;
+  // The program plays for 11.06 s: the time left starts there and counts
+  // down (by what is sent and what the server still holds), the line is
+  // cleared at the end.
+  EXPECT_EQ(played.out.substr(0, 22), "\rzxtape: playing, 0:11") << played.out;
+  EXPECT_NE(played.out.find("\rzxtape: playing, 0:05"), std::string::npos) << played.out;
+  EXPECT_NE(played.out.find("\rzxtape: playing, 0:00"), std::string::npos) << played.out;
+  EXPECT_EQ(played.out.substr(played.out.size() - 12), " left\033[K\r\033[K") << played.out;
   Wait(0.5);
   recorder.Stop(SIGINT);
 

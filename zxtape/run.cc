@@ -571,7 +571,11 @@ int Run::Play() {
     played += samples.size();
     if (played - shown >= static_cast<std::uint64_t>(rate) / 2 || shown == 0) {
       shown = played;
-      Progress("zxtape: playing, " + Clock(total > played ? total - played : 0, rate) + " left");
+      // What is still to send, and what the server holds and has not played.
+      const std::uint64_t queued =
+          sound.LatencyMicroseconds() * static_cast<std::uint64_t>(rate) / 1000000;
+      Progress("zxtape: playing, " + Clock((total > played ? total - played : 0) + queued, rate) +
+               " left");
     }
     return true;
   });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 #include "testing/zx80_builder.h"
 #include "testing/zx81_builder.h"
@@ -107,10 +108,17 @@ TEST(ZxtapeUsage, RefusesWrongCallsWithCodeTwo) {
 }
 
 TEST(ZxtapeUsage, AnswersHelpAndVersion) {
-  // --help and --version write to the process's standard output; only the
-  // code is seen here.
-  EXPECT_EQ(std::string(kVersion), "zxtape 1.0");
-  EXPECT_NE(std::string(kUsage).find("Usage: zxtape write PROGRAM... -o TAPE"), std::string::npos);
+  const zxtest::Run help = zxtest::RunProgram("zxtape", {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, kUsage);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, 45), "Usage: zxtape write PROGRAM... -o TAPE [OPTIO");
+  const zxtest::Run version = zxtest::RunProgram("zxtape", {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "zxtape 1.0, zxtools 1.0.0\n");
+  zxtest::RunOptions full;
+  full.stdout_path = "/dev/full";
+  EXPECT_EQ(zxtest::RunProgram("zxtape", {"--help"}, full).code, 1);
 }
 
 class ZxtapeFiles : public ::testing::Test {
@@ -370,6 +378,22 @@ TEST_F(ZxtapeFiles, TakesTheTapeNameFromTheFileOrTheOption) {
   EXPECT_EQ(r.err, "zxtape: " + bad +
                        ": its base name holds no character of a ZX81 tape name (letters, digits, "
                        "space and \" $ : ? ( ) > < = + - * / ; , .); give one with --name\n");
+}
+
+TEST_F(ZxtapeFiles, ShowsProgressOnATerminalOnly) {
+  // 20 lines give more than 20 s of recording: a progress line on a
+  // terminal, none elsewhere.
+  const std::string wav = dir_.Write("long.wav", WavOf(dir_, LongerProgram()));
+  zxtest::RunOptions terminal;
+  terminal.terminal = true;
+  const zxtest::Run shown = zxtest::RunProgram("zxtape", {"list", wav}, terminal);
+  EXPECT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("\rzxtape: reading " + wav + " 100%\033[K"), std::string::npos);
+  EXPECT_NE(shown.out.find("\r\033[K"), std::string::npos);
+  const zxtest::Run plain = zxtest::RunProgram("zxtape", {"list", wav});
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.out.find('\r'), std::string::npos);
+  EXPECT_EQ(plain.err, "");
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ bool SoundOutput::Write(std::span<const float> samples, std::string* error) {
   return true;
 }
 
+std::uint64_t SoundOutput::LatencyMicroseconds() {
+  int code = 0;
+  const pa_usec_t latency = pa_simple_get_latency(stream_, &code);
+  return latency == static_cast<pa_usec_t>(-1) ? 0 : latency;
+}
+
 bool SoundOutput::Drain(std::string* error) {
   int code = 0;
   if (pa_simple_drain(stream_, &code) < 0) {

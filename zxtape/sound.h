@@ -3,6 +3,7 @@
 #ifndef ZXTAPE_SOUND_H_
 #define ZXTAPE_SOUND_H_
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -24,6 +25,9 @@ class SoundOutput {
   bool Open(const std::string& device, int rate, std::string* error);
   // Queues samples in [-1, 1]; blocks while the server's buffer is full.
   bool Write(std::span<const float> samples, std::string* error);
+  // How long what is queued takes to play, in microseconds (0 when the
+  // server does not say).
+  std::uint64_t LatencyMicroseconds();
   // Waits until everything queued has been played.
   bool Drain(std::string* error);
 
