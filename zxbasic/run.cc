@@ -498,7 +498,9 @@ int Runner::Make(const Options& options) {
     std::size_t count = 0;
     const bool read_all = FeedLines(text, probe, count);
     const bool clean = read_all && probe.error_count() == 0 && probe.Finish().has_value();
-    if (!clean) {
+    // A text that fills the memory as zxbasic's lines, or that is larger
+    // than any program's text, is not looked at as another tool's.
+    if (!clean && read_all && !cut) {
       const notations::Detection detected = notations::Detect(options.input, text);
       if (detected.notation && *detected.notation != notations::Notation::kZxbasic) {
         // Taken as that notation's only when it reads so without error;
