@@ -150,14 +150,14 @@ const std::vector<CorpusText>& Texts() {
         {"craps.bas", N::kMagazine, true},
         {"day_of_the_week.bas", N::kMagazine, true},
         {"doctor_zx81_program1.txt", N::kMagazine, false},
-        {"doctor_zx81_program3.txt", N::kZxbasic, false},
+        {"doctor_zx81_program3.txt", std::nullopt, false},
         {"draughts_program1.txt", N::kMagazine, false},
         {"draughts_program2.txt", N::kMagazine, false},
         {"draughts_program3.txt", N::kMagazine, false},
         {"fruit_machine.bas", N::kMagazine, true},
         {"hangman.bas", N::kZxText2P, true},
         {"horse_races.bas", N::kMagazine, true},
-        {"kings_and_queens.bas", N::kZxbasic, true},
+        {"kings_and_queens.bas", std::nullopt, true},
         {"leapfrogs.bas", N::kZxText2P, true},
         {"line_renumbering_1.bas", N::kMagazine, true},
         {"line_renumbering_2.bas", N::kMagazine, true},
@@ -166,7 +166,7 @@ const std::vector<CorpusText>& Texts() {
         {"mastermind.bas", N::kMagazine, true},
         {"noughts_and_crosses.bas", N::kZxText2P, true},
         {"noughts_and_crosses_16k.bas", N::kZxText2P, true},
-        {"patterns.bas", N::kZxbasic, true},
+        {"patterns.bas", std::nullopt, true},
         {"pinch.bas", N::kMagazine, true},
         {"quadratic_equations.bas", N::kMagazine, true},
         {"roulette.bas", N::kMagazine, true},
@@ -179,10 +179,10 @@ const std::vector<CorpusText>& Texts() {
     for (const Book& b : books) {
       const std::string name = b.name;
       const std::string stem = name.substr(0, name.rfind('.'));
-      t.push_back({std::string(kTw) + "src__" + name,
-                   N::kZxText2P,
-                   b.detected,
-                   {},
+      std::vector<Notation> candidates;
+      if (!b.detected)
+        candidates = {N::kZxbasic, N::kMagazine};  // blanks in the code that zxbasic keeps
+      t.push_back({std::string(kTw) + "src__" + name, N::kZxText2P, b.detected, candidates,
                    b.has_program ? std::string(kTw) + "web__images__" + stem + ".p" : ""});
     }
     return t;

@@ -243,6 +243,13 @@ Detection DetectNotation(std::string_view extension, bool b81_name, std::string_
       if (t.errors.empty() && t.program != *own)
         return {std::nullopt, {Notation::kZxbasic, Notation::kZmakebas}};
     }
+    // Plain text (no escape of zxbasic's) reads the same as magazine text
+    // unless it has blanks in the code, which zxbasic keeps as blank codes.
+    if (!m.zxbasic) {
+      const Translated t = Translate(Notation::kMagazine, text);
+      if (t.errors.empty() && t.program != *own)
+        return {std::nullopt, {Notation::kZxbasic, Notation::kMagazine}};
+    }
     return {Notation::kZxbasic, {}};
   }
   if (m.zxbasic && !m.zxtext2p && !m.hex && !m.zmakebas && !m.bang)
