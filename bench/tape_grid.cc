@@ -2,8 +2,10 @@
 // (the corpus) sent through the encoder, the worn-tape channel and the
 // decoder, for a grid of noise, speed and wow and for the other
 // impairments one by one. Prints Markdown tables: in each cell the programs
-// read back whole and identical out of those tried, and a "!" for any read
-// as whole that was not identical (that must never show).
+// read back (every byte sure and the bytes sent) out of those tried, and a
+// "!" for any read wrong without a sign: all bytes sure, as many as sent,
+// yet other bytes, or passed as whole by the check with other bytes (that
+// must never show).
 //
 //   tape_grid [--programs N] [--rate HZ] [--threads N] [--quick] [--verbose]
 //             [--only SNR SPEED WOW]
@@ -103,17 +105,24 @@ int TryOne(const Program& program, const zxtest::TapeChannel& channel, int rate,
     }
     std::fprintf(stderr, "%s\n", line.c_str());
   }
+  // Read back: every byte sure and the bytes those sent. Wrong without a
+  // sign: every byte sure and as many as sent, yet other bytes, or a check
+  // that passes a program with other bytes.
+  int read = 0;
   for (const tape::DecodedBlock& block : blocks) {
+    bool all_sure =
+        std::none_of(block.uncertain.begin(), block.uncertain.end(), [](bool u) { return u; });
+    if (all_sure && block.bytes == program.tape_bytes)
+      read = 1;
+    else if (all_sure && block.bytes.size() == program.tape_bytes.size())
+      *false_ok = true;
     tape::TapeProgram checked = tape::CheckBlock(block);
-    if (!checked.whole)
-      continue;
     Bytes got = checked.name;
     got.insert(got.end(), checked.image.begin(), checked.image.end());
-    if (got == program.tape_bytes)
-      return 1;
-    *false_ok = true;
+    if (checked.whole && got != program.tape_bytes)
+      *false_ok = true;
   }
-  return 0;
+  return read;
 }
 
 Outcome Run(const std::vector<Program>& programs, zxtest::TapeChannel channel, int rate,

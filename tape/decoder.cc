@@ -1,6 +1,7 @@
 #include "tape/decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -66,7 +67,7 @@ struct Train {
 
 // A running mean that learns fast at first, then follows slowly.
 struct Learned {
-  double value;
+  double value = 0;
   int count = 2;  // the nominal value counts as two readings
   void Add(double x) {
     count = std::min(count + 1, 12);
@@ -123,8 +124,10 @@ class DecoderState {
   // longest one so far, in this burst.
   std::int64_t low_start_ = -1, low_best_start_ = 0, low_best_end_ = 0;
 
-  // Learned shapes of the signal, in samples.
+  // Learned shapes of the signal, in samples, and as they were before the
+  // block (for a block that turns out to be a click).
   Learned zero_len_, one_len_, gap_;
+  std::array<Learned, 3> before_block_;
 
   // The first trains of a block wait until the lengths are learned.
   bool priming_ = true;
@@ -263,6 +266,7 @@ void DecoderState::OnTrain(const Train& train) {
     if (fragment)
       return;
     block_open_ = true;
+    before_block_ = {zero_len_, one_len_, gap_};
     priming_ = true;
     primer_.clear();
     block_ = DecodedBlock{};
@@ -291,6 +295,14 @@ void DecoderState::OnTrain(const Train& train) {
   }
   if (fragment)
     return;  // the bits it stood for show as missing time
+  // Bits missing before the second train of a block: the first was a click
+  // in the leader, and the block starts here.
+  if (bit_count_ == 0 && primer_.empty() && !fragment &&
+      since > one_len_.value + gap_.value + 0.5 * slot_zero) {
+    block_.start_sample = static_cast<std::uint64_t>(train.start);
+    pending_ = train;
+    return;
+  }
   // A train broken in two by a dropout: neither piece has a bit's length,
   // both together have one, ...
   double spread = std::max(one_len_.value - zero_len_.value, 1.0);
@@ -506,8 +518,13 @@ void DecoderState::PushBit(int bit, bool uncertain) {
 
 void DecoderState::CloseBlock(bool cut_short) {
   block_open_ = false;
-  if (bit_count_ < kShortestBlockBits)
+  if (bit_count_ < kShortestBlockBits) {
+    // A click: what was learned from it goes.
+    zero_len_ = before_block_[0];
+    one_len_ = before_block_[1];
+    gap_ = before_block_[2];
     return;
+  }
   if (bits_ != 0) {
     // A byte's bits did not all come: keep what came, marked.
     block_.bytes.push_back(static_cast<std::uint8_t>(byte_ << (8 - bits_)));

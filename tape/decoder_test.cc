@@ -189,6 +189,25 @@ TEST(TapeDecoder, ProgramsInARowAndWhereTheyLie) {
               static_cast<double>(samples.size() - more.size() + 44100), 30);
 }
 
+// A click before the program (a few pulses, alone in the leader) is not a
+// block and teaches the decoder nothing about the program's trains.
+TEST(TapeDecoder, AClickInTheLeaderIsForgotten) {
+  Bytes bytes = SmallProgram();
+  std::vector<float> samples(22050, 0.0f);
+  // 0.9 ms of pulses, then 5 ms of pulses 3 ms later: lengths no program
+  // has.
+  for (std::size_t i = 11025; i < 11025 + 40; ++i)
+    samples[i] = (i - 11025) % 13 < 7 ? 0.5f : 0.0f;
+  for (std::size_t i = 11200; i < 11200 + 220; ++i)
+    samples[i] = (i - 11200) % 13 < 7 ? 0.5f : 0.0f;
+  std::vector<float> program = Encode(bytes, 44100);
+  samples.insert(samples.end(), program.begin(), program.end());
+  std::vector<DecodedBlock> blocks = Decode(samples, 44100);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].bytes, bytes);
+  EXPECT_EQ(blocks[0].uncertain, std::vector<bool>(bytes.size(), false));
+}
+
 TEST(TapeDecoder, RecordingThatStopsInsideAProgram) {
   Bytes bytes = SmallProgram();
   std::vector<float> samples = Encode(bytes, 44100);
