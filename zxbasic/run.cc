@@ -201,7 +201,7 @@ std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, 
       return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
     }
     if (arg == "--version") {
-      std::fprintf(console_.out, "%s, %s\n", ZXBASIC_VERSION, cli::kSuiteVersion);
+      std::fputs(cli::VersionText(ZXBASIC_VERSION).c_str(), console_.out);
       return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
     }
     if (arg == "--force" || arg == "-f") {
@@ -491,6 +491,11 @@ int Runner::Make(const Options& options) {
   std::optional<std::uint16_t> autorun = options.autorun;
   std::optional<std::string> name_given = options.name;
   std::string_view lines = text;
+  // zxbasic's own reading, kept for when another notation's reading fails
+  // too.
+  std::vector<FileTextError> own_errors;
+  std::size_t own_error_count = 0;
+  bool detected_notation = false;
   if (!notation && !machine_zx80) {
     // Read as zxbasic's text first; when that fails, see whether another
     // notation reads it.
@@ -498,6 +503,8 @@ int Runner::Make(const Options& options) {
     std::size_t count = 0;
     const bool read_all = FeedLines(text, probe, count);
     const bool clean = read_all && probe.error_count() == 0 && probe.Finish().has_value();
+    own_errors = probe.errors();
+    own_error_count = probe.error_count();
     // A text that fills the memory as zxbasic's lines, or that is larger
     // than any program's text, is not looked at as another tool's.
     if (!clean && read_all && !cut) {
@@ -505,20 +512,34 @@ int Runner::Make(const Options& options) {
       if (detected.notation && *detected.notation != notations::Notation::kZxbasic) {
         // Taken as that notation's only when it reads so without error;
         // otherwise zxbasic's own errors are shown, with a pointer.
-        if (notations::Translate(*detected.notation, text).errors.empty())
+        if (notations::Translate(*detected.notation, text).errors.empty()) {
           notation = detected.notation;
-        else
+          detected_notation = true;
+        } else
           foreign_hint = std::string(notations::NotationName(*detected.notation));
-      } else if (!detected.notation && !detected.candidates.empty() &&
-                 text.find("\n#") == std::string::npos) {
-        std::string names;
-        for (const notations::Notation candidate : detected.candidates)
-          names += (names.empty() ? "" : ", ") + std::string(notations::NotationName(candidate));
-        SayAbout(options.input,
-                 "could be written in any of these notations, which read it "
-                 "differently: " +
-                     names + "; name one with --notation");
-        return kFailed;
+      } else if (!detected.notation && !detected.candidates.empty()) {
+        // zxbasic's reading failed: of the other candidates, those that
+        // read the text without error. One is taken; two or more are
+        // named; none leaves zxbasic's own errors.
+        std::vector<notations::Notation> readable;
+        for (const notations::Notation candidate : detected.candidates) {
+          if (candidate != notations::Notation::kZxbasic &&
+              notations::Translate(candidate, text).errors.empty())
+            readable.push_back(candidate);
+        }
+        if (readable.size() == 1) {
+          notation = readable[0];
+          detected_notation = true;
+        } else if (readable.size() > 1) {
+          std::string names;
+          for (const notations::Notation candidate : readable)
+            names += (names.empty() ? "" : ", ") + std::string(notations::NotationName(candidate));
+          SayAbout(options.input,
+                   "could be written in any of these notations, which read it "
+                   "differently: " +
+                       names + "; name one with --notation");
+          return kFailed;
+        }
       }
     }
   }
@@ -564,23 +585,47 @@ int Runner::Make(const Options& options) {
     image = maker.Finish();
     errors = maker.errors();
     error_count = maker.error_count();
+    if (!image && detected_notation && !own_errors.empty()) {
+      // Neither reading makes a program: zxbasic's own errors are shown.
+      errors = own_errors;
+      error_count = own_error_count;
+      foreign_hint = std::string(notations::NotationName(*notation));
+      translated_text.clear();
+    }
     warnings = maker.warnings();
     text_name = maker.name();
   }
-  if (!image && !foreign_hint.empty())
-    SayAbout(options.input, "it reads as " + foreign_hint +
-                                " text with errors too: give --notation " + foreign_hint +
-                                " to see those");
   for (const FileTextError& error : errors) {
-    if (error.line == 0 && autorun && options.autorun)
+    if (error.line == 0 && autorun && options.autorun) {
       Say("--autorun " + std::to_string(*options.autorun) + ": " + error.message);
-    else
+    } else if (!translated_text.empty() && error.line > 0) {
+      // The line as read from the other notation, which need not stand on
+      // the same line of the file.
+      std::size_t start = 0;
+      for (std::size_t k = 1; k < error.line && start != std::string::npos; ++k) {
+        start = translated_text.find('\n', start);
+        if (start != std::string::npos)
+          ++start;
+      }
+      const std::string line =
+          start == std::string::npos
+              ? ""
+              : translated_text.substr(start, translated_text.find('\n', start) - start);
+      SayAbout(options.input, "read as " + std::string(notations::NotationName(*notation)) +
+                                  " text, its line \"" + line + "\" at column " +
+                                  std::to_string(error.column) + ": " + error.message);
+    } else {
       SayAt(options.input, error.line, error.column, error.message);
+    }
   }
   if (error_count > errors.size())
     SayAbout(options.input,
              std::to_string(error_count - errors.size()) + " more lines with errors not shown");
   if (!image) {
+    if (!foreign_hint.empty())
+      SayAbout(options.input, "it reads as " + foreign_hint +
+                                  " text with errors too: give --notation " + foreign_hint +
+                                  " to see those");
     Say("nothing written");
     return kFailed;
   }

@@ -272,11 +272,22 @@ TEST(Zxbasic, MendsATableOfFaults) {
        0},
       {"a statement that begins with no ZX81 command",
        {{"r.bas", "10 RANDOMIZE\n20 A=1\n"}},
+       {"make", "r.bas", "--notation", "zxbasic"},
+       "",
+       "zxbasic: r.bas:1:4: RANDOMIZE is not a ZX81 keyword; RAND is\n"
+       "zxbasic: r.bas:2:4: A is not a ZX81 command: a statement begins with one (LET, PRINT, "
+       "GOTO, ...)\n"
+       "zxbasic: nothing written\n",
+       1},
+      {"the same, told from the text: zxbasic's own errors, and the other reading named",
+       {{"r.bas", "10 RANDOMIZE\n20 A=1\n"}},
        {"make", "r.bas"},
        "",
        "zxbasic: r.bas:1:4: RANDOMIZE is not a ZX81 keyword; RAND is\n"
        "zxbasic: r.bas:2:4: A is not a ZX81 command: a statement begins with one (LET, PRINT, "
        "GOTO, ...)\n"
+       "zxbasic: r.bas: it reads as magazine text with errors too: give --notation magazine to "
+       "see those\n"
        "zxbasic: nothing written\n",
        1},
       {"a byte-order mark is skipped",
