@@ -517,6 +517,19 @@ TEST(RunTamsel, PlatformNames) {
     unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A lone "-" is a file of that name in the working folder, as every other
+// name is: tamsel never writes its image to standard output.
+TEST(RunTamsel, ALoneDashIsAFileName) {
+  zxtest::TempDir dir;
+  const std::string in = dir.Write("game.p", "abc\x0B");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const Outcome outcome = Tamsel({in, "-"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(outcome.console, kBanner + kCreated81);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("-")), "abc");
+}
+
 TEST(RunTamsel, RoundTripsThroughFiles) {
   zxtest::TempDir dir;
   const std::string image = Image();
