@@ -496,12 +496,18 @@ int Runner::Make(const Options& options) {
   std::vector<FileTextError> own_errors;
   std::size_t own_error_count = 0;
   bool detected_notation = false;
-  if (!notation && !machine_zx80) {
+  if (!notation) {
     // Read as zxbasic's text first; when that fails, see whether another
     // notation reads it.
-    ImageMaker probe(zx::Machine::kZx81, options.allow_full, autorun);
+    ImageMaker probe(machine_zx80 ? zx::Machine::kZx80 : zx::Machine::kZx81, options.allow_full,
+                     autorun);
     std::size_t count = 0;
     const bool read_all = FeedLines(text, probe, count);
+    if (read_all && !text.empty() && text.back() != '\n') {
+      const std::size_t open = text.rfind('\n');
+      probe.Fail(count + 1, text.size() - (open == std::string::npos ? 0 : open + 1) + 1,
+                 "the last line has no line feed at its end");
+    }
     const bool clean = read_all && probe.error_count() == 0 && probe.Finish().has_value();
     own_errors = probe.errors();
     own_error_count = probe.error_count();
@@ -509,10 +515,14 @@ int Runner::Make(const Options& options) {
     // than any program's text, is not looked at as another tool's.
     if (!clean && read_all && !cut) {
       const notations::Detection detected = notations::Detect(options.input, text);
+      if (detected.machine == notations::Machine::kZx80)
+        machine_zx80 = true;
+      const notations::Machine machine =
+          machine_zx80 ? notations::Machine::kZx80 : notations::Machine::kZx81;
       if (detected.notation && *detected.notation != notations::Notation::kZxbasic) {
         // Taken as that notation's only when it reads so without error;
         // otherwise zxbasic's own errors are shown, with a pointer.
-        if (notations::Translate(*detected.notation, text).errors.empty()) {
+        if (notations::Translate(*detected.notation, text, machine).errors.empty()) {
           notation = detected.notation;
           detected_notation = true;
         } else
@@ -524,7 +534,7 @@ int Runner::Make(const Options& options) {
         std::vector<notations::Notation> readable;
         for (const notations::Notation candidate : detected.candidates) {
           if (candidate != notations::Notation::kZxbasic &&
-              notations::Translate(candidate, text).errors.empty())
+              notations::Translate(candidate, text, machine).errors.empty())
             readable.push_back(candidate);
         }
         if (readable.size() == 1) {
@@ -544,7 +554,8 @@ int Runner::Make(const Options& options) {
     }
   }
   if (notation && *notation != notations::Notation::kZxbasic) {
-    const notations::Translated translated = notations::Translate(*notation, text);
+    const notations::Translated translated = notations::Translate(
+        *notation, text, machine_zx80 ? notations::Machine::kZx80 : notations::Machine::kZx81);
     if (!translated.errors.empty()) {
       for (const notations::Diagnostic& error : translated.errors)
         SayAt(options.input, static_cast<std::size_t>(error.line),
