@@ -126,82 +126,21 @@ TEST_F(OrvaneRun, InputsShorterThanTheHeader) {
   }
 }
 
-TEST_F(OrvaneRun, UsageAndFilesThatCannotBeOpened) {
+// Any number of arguments but two: the usage, return code 1, no file made.
+// (Files that cannot be opened are among the fault tests.)
+TEST_F(OrvaneRun, Usage) {
   const std::string good = dir.Write("good.l", WithHeader({38, 118, 39}));
-  const std::string folder = dir.Path("folder");
-  std::filesystem::create_directory(folder);
-  std::filesystem::create_symlink(good, dir.Path("link.l"));
-  std::filesystem::create_hard_link(good, dir.Path("hard.l"));
-  const std::string missing = dir.Path("missing.l");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int code;
-    std::string console;
-  };
-  const Case cases[] = {
-      {"no argument", {}, 1, kBanners + kUsage},
-      {"one argument", {good}, 1, kBanners + kUsage},
-      {"three arguments", {good, dir.Path("a.txt"), dir.Path("b.txt")}, 1, kBanners + kUsage},
-      {"a missing input",
-       {missing, dir.Path("a.txt")},
-       2,
-       kBanners + "\nERROR: cannot open " + missing + "\n\n"},
-      {"a folder as input",
-       {folder, dir.Path("a.txt")},
-       2,
-       kBanners + "\nERROR: cannot open " + folder + "\n\n"},
-      {"an output in a missing folder",
-       {good, dir.Path("no/a.txt")},
-       3,
-       kBanners + "\nERROR: cannot open " + dir.Path("no/a.txt") + "\n\n"},
-      {"a folder as output",
-       {good, folder},
-       3,
-       kBanners + "\nERROR: cannot open " + folder + "\n\n"},
-      {"the input as output", {good, good}, 3, kBanners + "\nERROR: cannot open " + good + "\n\n"},
-      {"a symbolic link to the input as output",
-       {good, dir.Path("link.l")},
-       3,
-       kBanners + "\nERROR: cannot open " + dir.Path("link.l") + "\n\n"},
-      {"a hard link to the input as output",
-       {good, dir.Path("hard.l")},
-       3,
-       kBanners + "\nERROR: cannot open " + dir.Path("hard.l") + "\n\n"},
-  };
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {good}, {good, dir.Path("a.txt"), dir.Path("b.txt")}};
   const auto before = zxtest::ReadFile(good);
-  for (const Case& c : cases) {
-    const Outcome run = Orvane(c.args);
-    EXPECT_EQ(run.code, c.code) << c.what;
-    EXPECT_EQ(run.console, c.console) << c.what;
-    EXPECT_EQ(zxtest::ReadFile(good), before) << c.what;
+  for (const auto& args : cases) {
+    const Outcome run = Orvane(args);
+    EXPECT_EQ(run.code, 1) << args.size();
+    EXPECT_EQ(run.console, kBanners + kUsage) << args.size();
+    EXPECT_EQ(zxtest::ReadFile(good), before) << args.size();
   }
   EXPECT_FALSE(zxtest::FileExists(dir.Path("a.txt")));
   EXPECT_FALSE(zxtest::FileExists(dir.Path("b.txt")));
-}
-
-TEST_F(OrvaneRun, WriteFailureIsReported) {
-  if (!zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  const std::string good = dir.Write("good.l", WithHeader({38, 118, 39}));
-  const std::string header_only = dir.Write("header.l", kHeader);
-  const std::string short_input = dir.Write("short.l", Bytes{1, 2});
-  struct Case {
-    const char* what;
-    std::string input;
-    int code;
-    std::string console;
-  };
-  const Case cases[] = {
-      {"a body", good, 5, kBanners + "\nERROR: cannot write /dev/full\n\n"},
-      {"nothing to write", header_only, 0, kBanners + kReady},
-      {"too short", short_input, 4, kBanners + "\nERROR: " + short_input + " is too short!\n\n"},
-  };
-  for (const Case& c : cases) {
-    const Outcome run = Orvane({c.input, "/dev/full"});
-    EXPECT_EQ(run.code, c.code) << c.what;
-    EXPECT_EQ(run.console, c.console) << c.what;
-  }
 }
 
 // A body of many pieces: the indent-pending flag carries across the pieces
@@ -239,15 +178,6 @@ TEST_F(OrvaneRun, AFileLargeEnoughForTheThreads) {
   ASSERT_EQ(run.code, 0);
   EXPECT_EQ(run.console, kBanners + kReady);
   EXPECT_EQ(zxtest::ReadFile(out), expected);
-}
-
-// An input that opens but cannot be read: /proc/self/mem fails at offset 0.
-TEST_F(OrvaneRun, AnInputThatCannotBeRead) {
-  const std::string out = dir.Path("mem.txt");
-  const Outcome run = Orvane({"/proc/self/mem", out});
-  EXPECT_EQ(run.code, 6);
-  EXPECT_EQ(run.console, kBanners + "\nERROR: cannot read /proc/self/mem\n\n");
-  EXPECT_EQ(zxtest::ReadFile(out), "");
 }
 
 // A source that gives `bytes` up to `fail_at`, then fails.

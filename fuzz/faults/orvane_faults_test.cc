@@ -33,10 +33,26 @@ class OrvaneFaults : public zxfault::InputInFolder {
   void SetUp() override { Prepare("orvane", "prog.l", Listing()); }
 };
 
+// /dev/full as the output: a body cannot be written (5); a header with no
+// body writes nothing and is done (0); an input too short is reported as
+// such (4) before any write.
 TEST_F(OrvaneFaults, OutputThatCannotBeWritten) {
-  const auto run = zxfault::RunProgram("orvane", {input_, "/dev/full"});
-  EXPECT_EQ(run.code, ORVANE_WRITE_FAILURE);
-  EXPECT_EQ(run.out, kBanners + "\nERROR: cannot write /dev/full\n\n");
+  const std::string header_only = dir_.Write("header.l", Listing().substr(0, 7));
+  const std::string short_input = dir_.Write("short.l", std::string("\x01\x02", 2));
+  const struct {
+    std::string input;
+    int code;
+    std::string console;
+  } cases[] = {
+      {input_, ORVANE_WRITE_FAILURE, kBanners + "\nERROR: cannot write /dev/full\n\n"},
+      {header_only, ORVANE_OK, kBanners + kReady},
+      {short_input, ORVANE_TOO_SHORT, kBanners + "\nERROR: " + short_input + " is too short!\n\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = zxfault::RunProgram("orvane", {c.input, "/dev/full"});
+    EXPECT_EQ(run.code, c.code) << c.input;
+    EXPECT_EQ(run.out, c.console) << c.input;
+  }
 }
 
 // /proc/self/mem opens, but reading it at offset 0 fails: a read failure,
