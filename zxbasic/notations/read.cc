@@ -987,9 +987,11 @@ std::vector<std::uint8_t> Reader::Tokenise(const PendingLine& line) {
         continue;
       }
     }
+    const std::size_t before = codes.size();
     if (Escape(s, i, codes)) {
       statement_start = false;
-      in_name = false;
+      // A letter written as an escape begins (or goes on with) a name.
+      in_name = codes.size() == before + 1 && codes.back() >= 0x26 && codes.back() <= 0x3F;
       continue;
     }
     if (const auto code = Char(c)) {

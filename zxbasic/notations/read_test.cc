@@ -68,6 +68,8 @@ const ReadCase kReadCases[] = {
     {"T2P: a batch file's own lines are skipped", N::kT2P,
      "@echo off\nt2p %0\nexit\n\n#AUTOSTART=1\n100 print \"demo1\"\n", "100 PRINT \"DEMO1\"\n",
      100},
+    {"T2P: a letter as an escape begins a name", N::kT2P, "10 LET \\35OKE=1\n20 LET \\31N=2\n",
+     "10 LET POKE=1\n20 LET LN=2\n"},
     {"T2P: a pound sign in ISO 8859-1 and in UTF-8", N::kT2P, "10 PRINT \"\xA3\xC2\xA3\\0C\"\n",
      "10 PRINT \"\xC2\xA3\xC2\xA3\xC2\xA3\"\n"},
     {"ZX81::Tape: autostart line, notes after a statement, hex numbers", N::kZx81Tape,

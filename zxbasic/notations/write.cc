@@ -69,6 +69,31 @@ std::size_t LiteralEnd(const std::vector<std::uint8_t>& body, std::size_t i) {
   return j;
 }
 
+constexpr std::uint8_t kThenCode = 0xDE;
+
+// Whether the name whose letters start at body[i] would be read as a
+// keyword: its letters (with a $ after them) are a keyword's word, or,
+// where a statement starts, they begin with a command's word.
+bool NameReadsAsKeyword(const std::vector<std::uint8_t>& body, std::size_t i,
+                        bool statement_start) {
+  std::string word;
+  std::size_t j = i;
+  while (j < body.size() && IsLetterCode(body[j]))
+    word += CodeAscii(body[j++]);
+  const bool dollar = j < body.size() && body[j] == 0x0D;
+  for (int c = 64; c < 256; ++c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    const std::string_view name = Zx81KeywordName(code);
+    if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z'))
+      continue;
+    if (name == word || (dollar && name == word + "$"))
+      return true;
+    if (statement_start && code >= 0xE1 && word.compare(0, name.size(), name) == 0)
+      return true;
+  }
+  return false;
+}
+
 class Writer {
  public:
   explicit Writer(const Dialect& dialect) : d_(dialect) {}
@@ -190,6 +215,11 @@ std::string Writer::WriteLine(const Line& line, std::vector<Diagnostic>& errors)
         piece = std::string(Zx81KeywordText(code));
         if (code == kRemCode)
           mode = Mode::kRemText;
+      } else if (IsLetterCode(code) &&
+                 (i == 0 || !(IsLetterCode(body[i - 1]) || IsDigitCode(body[i - 1]))) &&
+                 NameReadsAsKeyword(body, i, i == 0 || body[i - 1] == kThenCode) &&
+                 !AnyCode(code).empty()) {
+        piece = AnyCode(code);  // the first letter of a name that would read as a keyword
       } else if (code == kBlank) {
         piece = d_.keeps_blanks ? " " : AnyCode(code);
       } else if (code == kNumberMark || code >= 0x40) {
@@ -223,6 +253,11 @@ std::string Writer::WriteLine(const Line& line, std::vector<Diagnostic>& errors)
         piece = Character(code, mode == Mode::kString);
       }
     }
+    // An escape that ends in a blank cannot end a line whose last blanks
+    // the reader drops.
+    if (d_.strips_trailing_blanks && i + 1 == body.size() && piece.size() > 1 && piece[0] == '\\' &&
+        piece.back() == ' ')
+      piece = AnyCode(code);
     if (piece.empty()) {
       fail(i,
            "the code " + std::to_string(code) + " has no way to be written in " + name + " text");

@@ -147,6 +147,24 @@ TEST(Write, RefusesWhatTheNotationCannotCarry) {
   }
 }
 
+// Codes that need care at the edges of what a reader takes.
+TEST(Write, EscapesWhatWouldReadOtherwise) {
+  // LET LN=2 with the letters L and N; REM A and the graphic code 1.
+  const std::vector<Line> name = {{10, {0xF1, 0x31, 0x33, 0x14, 0x1E, 0x7E, 0x82, 0, 0, 0, 0}}};
+  const std::vector<Line> rem = {{10, {0xEA, 0x26, 0x01}}};
+  EXPECT_EQ(Write(N::kT2P, name, std::nullopt).text, "10 LET \\31N=2\n");
+  EXPECT_EQ(Write(N::kBastop, name, std::nullopt).text, "10 LET [49]N=2\n");
+  EXPECT_EQ(Write(N::kT2P, rem, std::nullopt).text, "10 REM A\\01\n");
+  EXPECT_EQ(Write(N::kB81, rem, std::nullopt).text, "10 REM A\\' \n");
+  const Written zxtext2p = Write(N::kZxText2P, rem, std::nullopt);
+  ASSERT_EQ(zxtext2p.errors.size(), 1u);
+  EXPECT_EQ(zxtext2p.errors[0],
+            (Diagnostic{10, 3, "the code 1 has no way to be written in zxtext2p text"}));
+  const Written magazine = Write(N::kMagazine, name, std::nullopt);
+  ASSERT_EQ(magazine.errors.size(), 1u);
+  EXPECT_EQ(magazine.errors[0].line, 10);
+}
+
 TEST(Write, TakesTheCodesToo) {
   const std::vector<Line> lines = {{10, {0xEC, 0x1D, 0x1C, 0x7E, 0x84, 0x20, 0x00, 0x00, 0x00}}};
   const Written w = Write(N::kZxText2P, lines, std::nullopt);
