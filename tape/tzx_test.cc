@@ -211,7 +211,7 @@ TEST(TzxCorpus, EveryFileReadsToItsProgramAndWritesTheSameBlock) {
   const std::vector<std::string> stems = CorpusTzx();
   if (stems.empty())
     GTEST_SKIP() << "no corpus TZX files in " << ZX_CORPUS_DIR;
-  int rewritten = 0;
+  int rewritten = 0, remade = 0;
   for (const std::string& stem : stems) {
     SCOPED_TRACE(stem);
     const std::string base = std::string(ZX_CORPUS_DIR) + "/tape/";
@@ -231,8 +231,17 @@ TEST(TzxCorpus, EveryFileReadsToItsProgramAndWritesTheSameBlock) {
       EXPECT_EQ(TzxProgramBlock(expected, c.programs[0].pause_ms), original);
       ++rewritten;
     }
+    // A file of one text block and the program is made again whole.
+    if (!draft && c.blocks.size() == 2 && c.blocks[0].id == kTzxText) {
+      TzxWriteOptions options;
+      options.pause_ms = c.programs[0].pause_ms;
+      options.creator = std::string(file.begin() + 12, file.begin() + 12 + file[11]);
+      EXPECT_TRUE(WriteTzx(std::vector<Bytes>{expected}, options) == file);
+      ++remade;
+    }
   }
   EXPECT_EQ(rewritten, 13);
+  EXPECT_EQ(remade, 7);
 }
 
 }  // namespace
