@@ -221,48 +221,14 @@ TEST_F(GlimmetRun, AnEmptyFileListsNothing) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(GlimmetRun, WriteFailureIsReported) {
-  if (!zxtest::FileExists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  const std::string good = dir.Write("good.p", zxtest::Zx81ProgramImage({{10, "{PRINT}A"}}));
-  const std::string empty = dir.Write("empty.p", "");
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int code;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"a listing", {good}, 1, kWriteFailure},
-      {"the usage text", {}, 1, kWriteFailure},
-      {"an empty listing writes nothing and succeeds", {empty}, 0, ""},
-  };
-  for (const Case& c : cases) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    listing::StdioStream full_stream(full);
-    listing::StringSink err;
-    listing::Console err_console(err, cli::Terminal::NotATerminal());
-    EXPECT_EQ(RunGlimmet(c.args, {.sink = full_stream}, err_console), c.code) << c.what;
-    err_console.Flush();
-    EXPECT_EQ(err.text(), c.err) << c.what;
-    std::fclose(full);
-  }
-}
-
-// The program itself, with its standard output on /dev/full and on a file.
-TEST_F(GlimmetRun, TheProgramReportsAFullStandardOutput) {
+// The program itself, with its standard output on a file. (A full or
+// closed standard output is among the fault tests.)
+TEST_F(GlimmetRun, TheProgramListsToAFile) {
   const std::string good = dir.Write("good.p", zxtest::Zx81ProgramImage({{10, "{PRINT}A"}}));
   const std::string out = dir.Path("out.txt");
-  zxtest::RunOptions full;
-  full.stdout_path = "/dev/full";
-  zxtest::Run run = zxtest::RunProgram("glimmet", {good}, full);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, kWriteFailure);
-
   zxtest::RunOptions file;
   file.stdout_path = out;
-  run = zxtest::RunProgram("glimmet", {good}, file);
+  const zxtest::Run run = zxtest::RunProgram("glimmet", {good}, file);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(zxtest::ReadFile(out), "  10 PRINT A\n");
   EXPECT_EQ(run.err, "");

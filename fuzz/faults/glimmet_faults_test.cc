@@ -62,6 +62,11 @@ TEST_F(GlimmetFaults, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(usage.code, 1);
     EXPECT_EQ(usage.err, kWriteFailure);
   }
+  // An empty program lists nothing: nothing to write, and done.
+  const std::string empty = dir_.Write("empty.p", "");
+  const auto run = zxfault::RunProgram("glimmet", {empty}, full);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(GlimmetFaults, InputsThatCannotBeOpened) {
