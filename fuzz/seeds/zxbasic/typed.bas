@@ -1,0 +1,7 @@
+10 print"HELLO"
+20 go to 10
+40 FOR I=1TO 9
+50 IF A=1THEN PRINT 1E
+60 RANDOMIZE
+#line 65285 \x76\x7E
+#program-bytes 00 0A 09
