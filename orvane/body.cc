@@ -65,13 +65,13 @@ OrvaneBodyResult ConvertPieceByPiece(OrvaneSource& in, listing::ByteSink& out,
   const std::unique_ptr<char[]> text = TextRoom(piece_size);
   OrvaneConverter converter;
   for (;;) {
-    const OrvaneRead read = in.Read(bytes.piece(), piece_size);
-    const std::size_t n = converter.Convert(bytes.piece(), read.got, text.get());
+    const std::size_t got = in.Read(bytes.piece(), piece_size);
+    const std::size_t n = converter.Convert(bytes.piece(), got, text.get());
     if (!out.Write(text.get(), n))
       return OrvaneBodyResult::kWriteFailed;
-    if (read.failed)
+    if (in.failed())
       return OrvaneBodyResult::kReadFailed;
-    if (read.got < piece_size)
+    if (got < piece_size)
       return OrvaneBodyResult::kDone;
   }
 }
@@ -242,10 +242,10 @@ class Converters {
 
 }  // namespace
 
-OrvaneRead OrvaneMemorySource::Read(std::uint8_t* buffer, std::size_t size) {
+std::size_t OrvaneMemorySource::Read(std::uint8_t* buffer, std::size_t size) {
   const OrvaneRead read = ReadAt(0, buffer, size);
   rest_ = rest_.subspan(read.got);
-  return read;
+  return read.got;
 }
 
 OrvaneRead OrvaneMemorySource::ReadAt(std::uint64_t offset, std::uint8_t* buffer,

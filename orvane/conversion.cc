@@ -387,21 +387,21 @@ class OpenedFile {
 class FileSource final : public OrvaneSource {
  public:
   explicit FileSource(int fd) : fd_(fd) {}
-  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
-    OrvaneRead read;
-    while (read.got < size && !ended_) {
-      const ssize_t n = ::read(fd_, buffer + read.got, size - read.got);
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+    std::size_t got = 0;
+    while (got < size && !ended_) {
+      const ssize_t n = ::read(fd_, buffer + got, size - got);
       if (n > 0) {
-        read.got += static_cast<std::size_t>(n);
+        got += static_cast<std::size_t>(n);
       } else if (n == 0 || errno != EINTR) {
         ended_ = true;
         failed_ = n < 0;
       }
     }
-    position_ += read.got;
-    read.failed = failed_;
-    return read;
+    position_ += got;
+    return got;
   }
+  bool failed() const override { return failed_; }
   OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
     OrvaneRead read;
     while (read.got < size) {
@@ -492,12 +492,12 @@ int RunOrvane(const std::vector<std::string>& args, std::ostream& console_stream
   FileSink out(output.fd());
 
   std::uint8_t header[ORVANE_HEADER_SIZE];
-  const OrvaneRead header_read = in.Read(header, sizeof header);
-  if (header_read.failed) {
+  const std::size_t header_got = in.Read(header, sizeof header);
+  if (in.failed()) {
     console.Failure("\nERROR: cannot read ", input_name, "");
     return ORVANE_READ_FAILURE;
   }
-  if (header_read.got != sizeof header) {
+  if (header_got != sizeof header) {
     console.Failure("\nERROR: ", input_name, " is too short!");
     return ORVANE_TOO_SHORT;
   }

@@ -98,16 +98,15 @@ struct OrvaneRead {
   bool failed = false;  // reading failed behind them (not the end of input)
 };
 
-// Where the input comes from.
-class OrvaneSource {
+// Where the input comes from: a listing::ByteSource (listing/streams.h), the
+// source of every walk of the suite, that can also be read at positions.
+// Its Read gives all `size` bytes unless the input ends first or reading
+// fails (failed(); the bytes before the failure are in the buffer); after an
+// end or a failure every further read gives nothing. Read is called from
+// one thread at a time.
+class OrvaneSource : public listing::ByteSource {
  public:
-  virtual ~OrvaneSource() = default;
-  // Reads up to `size` bytes into `buffer`: all of them unless the input
-  // ends first or reading fails (`failed`; the bytes before the failure are
-  // in `buffer`). After an end or a failure every further read gives
-  // nothing. Called from one thread at a time.
-  virtual OrvaneRead Read(std::uint8_t* buffer, std::size_t size) = 0;
-  // The same for the bytes from `offset` bytes past where Read has got to,
+  // The same as Read for the bytes from `offset` bytes past where Read has got to,
   // without moving it; called from several threads at once (see
   // OrvaneOverlap::kThreads). An input that cannot be read at a position
   // (a pipe, a terminal) fails.
@@ -116,14 +115,14 @@ class OrvaneSource {
 
 // The text goes to a listing::ByteSink (listing/streams.h), the sink of
 // every listing of the suite; a run writes to it from one thread at a time,
-// not always the same one. The source stays a kind of its own: the threads
-// of OrvaneOverlap::kThreads read it at positions, all at once.
+// not always the same one.
 
 // A source over bytes in memory (which must outlive it).
 class OrvaneMemorySource final : public OrvaneSource {
  public:
   explicit OrvaneMemorySource(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
-  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override;
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
+  bool failed() const override { return false; }
   OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override;
 
  private:

@@ -185,11 +185,13 @@ class FailingSource final : public OrvaneSource {
  public:
   FailingSource(std::string bytes, std::size_t fail_at)
       : bytes_(std::move(bytes)), fail_at_(fail_at) {}
-  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
     const OrvaneRead read = ReadAt(0, buffer, size);
     at_ += read.got;
-    return read;
+    failed_ = failed_ || read.failed;
+    return read.got;
   }
+  bool failed() const override { return failed_; }
   OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
     const std::size_t end = std::min(bytes_.size(), fail_at_);
     const std::size_t from = std::min<std::size_t>(at_ + offset, end);
@@ -202,6 +204,7 @@ class FailingSource final : public OrvaneSource {
   std::string bytes_;
   std::size_t fail_at_;
   std::size_t at_ = 0;
+  bool failed_ = false;
 };
 
 // A sink that takes `room` bytes, then fails; it counts the writes tried
@@ -498,9 +501,10 @@ class SlowPiecesSource final : public OrvaneSource {
   SlowPiecesSource(const Bytes& bytes, std::size_t piece, std::uint64_t every,
                    std::chrono::milliseconds delay)
       : memory_(bytes), piece_(piece), every_(every), delay_(delay) {}
-  OrvaneRead Read(std::uint8_t* buffer, std::size_t size) override {
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
     return memory_.Read(buffer, size);
   }
+  bool failed() const override { return false; }
   OrvaneRead ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override {
     // Piece n is read from its first byte less one (the byte before it).
     const std::uint64_t n = (offset + 1) / piece_;
