@@ -44,8 +44,8 @@ struct Program {
 };
 
 struct Outcome {
-  int whole = 0;     // read back whole and identical
-  int false_ok = 0;  // read as whole, yet not identical
+  int whole = 0;     // read back: every byte sure, the bytes sent
+  int false_ok = 0;  // wrong bytes marked sure
   int tried = 0;
 };
 

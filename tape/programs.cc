@@ -8,9 +8,8 @@ namespace tape {
 namespace {
 
 // Where E_LINE, D_FILE and VARS lie in each machine's image (offsets from
-// its first byte), and the first address of its program area.
+// its first byte), and the first address of the ZX80's program area.
 constexpr std::size_t kZx81DFile = 3, kZx81Vars = 7, kZx81ELine = 11;
-constexpr long kZx81ProgStart = 16509;
 constexpr std::size_t kZx80Vars = 8, kZx80ELine = 10;
 constexpr long kZx80ProgStart = 16424;
 // The last address a program can end at, and the end marker of the
@@ -41,17 +40,21 @@ std::size_t Zx81NameLength(std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-// True when a ZX81 image's system variables could be a program's.
+// True when a ZX81 image's system variables could be a program's: D_FILE,
+// VARS and E_LINE in order inside memory. Real programs have an empty
+// display file or variables area (D_FILE = VARS = E_LINE) and a display
+// file inside the system variables.
 bool Zx81VariablesSensible(std::span<const std::uint8_t> image) {
   long d_file = WordAt(image, kZx81DFile), vars = WordAt(image, kZx81Vars),
        e_line = WordAt(image, kZx81ELine);
-  return d_file >= kZx81ProgStart && vars > d_file && e_line > vars && e_line <= kTopAddress;
+  return d_file > zx::ImageBase(zx::Machine::kZx81) && vars >= d_file && e_line >= vars &&
+         e_line <= kTopAddress;
 }
 
 // The same for a ZX80 image (its display file lies above E_LINE, off tape).
 bool Zx80VariablesSensible(std::span<const std::uint8_t> image) {
   long vars = WordAt(image, kZx80Vars), e_line = WordAt(image, kZx80ELine);
-  return vars >= kZx80ProgStart && e_line > vars && e_line <= kTopAddress;
+  return vars >= kZx80ProgStart && e_line >= vars && e_line <= kTopAddress;
 }
 
 std::string Number(long n) {
@@ -108,7 +111,10 @@ TapeProgram CheckBlock(const DecodedBlock& block) {
               " bytes before E_LINE (" + Number(e_line) + ")");
     } else {
       length = static_cast<std::size_t>(wanted);
-      if (image[length - 1] != kVarsEnd) {
+      // The end marker closes a variables area; real programs saved with
+      // none (VARS at E_LINE) have none.
+      long vars = WordAt(image, zx81 ? kZx81Vars : kZx80Vars);
+      if (vars >= 0 && vars < e_line && image[length - 1] != kVarsEnd) {
         problem("the byte before E_LINE is " + Number(image[length - 1]) +
                 ", not 128 (the end of the variables)");
       }
