@@ -98,6 +98,12 @@ TEST(TapeCheckBlock, TellsTheMachineAndWhatIsWrong) {
   Bytes zx81_short(zx81.begin(), zx81.end() - 120);
   Bytes zx81_marker = zx81;
   zx81_marker.at(173) = 0x76;
+  // Real programs saved with no variables area: VARS at E_LINE, the last
+  // byte the display file's end, and no end marker to look for.
+  Bytes zx81_no_vars = zx81;
+  zx81_no_vars[4 + 7] = zx81_no_vars[4 + 11];
+  zx81_no_vars[4 + 8] = zx81_no_vars[4 + 12];
+  zx81_no_vars.at(173) = 0x76;
   Bytes zx81_nonsense = zx81;
   zx81_nonsense[4 + 3] = 0;  // D_FILE 16384 + ... low byte 0: 16384 - below the program
   zx81_nonsense[4 + 4] = 0x40;
@@ -126,6 +132,7 @@ TEST(TapeCheckBlock, TellsTheMachineAndWhatIsWrong) {
        170,
        false,
        {"the byte before E_LINE is 118, not 128 (the end of the variables)"}},
+      {"no variables area", zx81_no_vars, zx::Machine::kZx81, 4, 170, true, {}},
       {"nonsense",
        zx81_nonsense,
        zx::Machine::kZx81,
