@@ -501,10 +501,21 @@ int Run::Write() {
   if (!LoadSources(sources))
     return kExitDamaged;
 
+  if (output->value == "-" && cli::StandardOutputWasClosed()) {
+    Fail("cannot write the standard output: it is closed", "", "");
+    return kExitDamaged;
+  }
   cli::OutputFile file("zxtape");
   std::string error;
   if (!file.Open(output->value, &error)) {
     Fail("cannot write ", output->value, ": " + error);
+    return kExitDamaged;
+  }
+  // A WAV's header gives its length, written once the samples are: the
+  // output must be a file, not a pipe or a terminal.
+  if (!tzx && lseek(file.fd(), 0, SEEK_CUR) < 0) {
+    Fail("cannot write ", output->value,
+         ": a WAV goes only to a file (a pipe or a terminal cannot take its header back)");
     return kExitDamaged;
   }
   if (tzx) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/faults/fault_helpers.h"
@@ -85,6 +87,48 @@ TEST_F(ZxtapeFaults, StandardOutputThatCannotBeWritten) {
   const auto on_closed = zxfault::RunProgram("zxtape", {"list", tzx_}, closed);
   EXPECT_EQ(on_closed.code, 1);
   EXPECT_EQ(on_closed.err, "zxtape: the standard output is closed\n");
+  // A tape written to standard output.
+  for (const char* type : {"tzx", "wav"}) {
+    SCOPED_TRACE(type);
+    const auto closed_tape =
+        zxfault::RunProgram("zxtape", {"write", program_, "--type", type, "-o", "-"}, closed);
+    EXPECT_EQ(closed_tape.code, 1);
+    EXPECT_EQ(closed_tape.err, "zxtape: cannot write the standard output: it is closed\n");
+    const auto full_tape =
+        zxfault::RunProgram("zxtape", {"write", program_, "--type", type, "-o", "-"}, full);
+    EXPECT_EQ(full_tape.code, 1);
+    EXPECT_EQ(full_tape.err, "zxtape: cannot write -: No space left on device\n");
+  }
+  // A TZX goes down a pipe; a WAV, whose header is written last, does not.
+  const std::string fifo = dir_.Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* type : {"tzx", "wav"}) {
+    SCOPED_TRACE(type);
+    std::string piped;
+    std::thread reader([&] {
+      if (std::FILE* f = std::fopen(fifo.c_str(), "rb")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, f))
+          piped.append(buffer, n);
+        std::fclose(f);
+      }
+    });
+    zxfault::RunOptions to_pipe;
+    to_pipe.stdout_path = fifo;
+    const auto run =
+        zxfault::RunProgram("zxtape", {"write", program_, "--type", type, "-o", "-"}, to_pipe);
+    reader.join();
+    if (std::string(type) == "tzx") {
+      EXPECT_EQ(run.code, 0);
+      EXPECT_TRUE(piped == *zxtest::ReadFile(tzx_));
+    } else {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(piped, "");
+      EXPECT_EQ(run.err,
+                "zxtape: cannot write -: a WAV goes only to a file (a pipe or a terminal cannot "
+                "take its header back)\n");
+    }
+  }
 }
 
 TEST_F(ZxtapeFaults, OutputsThatMayNotBeWritten) {
