@@ -624,8 +624,9 @@ std::string ListImage(std::span<const std::uint8_t> image, const MachineFacts& f
   std::optional<std::uint16_t> autorun;
   for (const auto& [number, start] : starts) {
     if (kProg + start == nxtlin) {
+      const std::uint16_t wanted = number;
       const auto first = std::find_if(starts.begin(), starts.end(),
-                                      [&](const auto& s) { return s.first == number; });
+                                      [&](const auto& s) { return s.first == wanted; });
       if (first->second == start) {
         autorun = number;
         autorun_address = nxtlin;

@@ -26,9 +26,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// Errors shown for one text before the rest are only counted.
-constexpr std::size_t kMostErrorsShown = 50;
-
 // The largest program file list reads: a .p81 name and 64K of memory.
 constexpr std::size_t ZXBASIC_MAX_PROGRAM_FILE = 1u << 20;
 // The largest text make reads: far more than the text of any program that
