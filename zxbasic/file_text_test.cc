@@ -237,6 +237,29 @@ TEST(ImageMaker, NamesWhatIsWrongInTheText) {
   }
 }
 
+// An edit moves the parts behind the lines; make sets the pointers again
+// and keeps the autorun line, the screen, the variables and a pointer
+// into a part where it was in that part.
+TEST(ImageMaker, AnEditKeepsThePartsAndMovesThePointers) {
+  const std::string tail =
+      "20 GOTO 10\n"
+      "#autorun 20\n"
+      "#system DF_CC=D_FILE+3\n"
+      "#variables\n"
+      "A=5\n";
+  const Bytes before = Image(Make("10 PRINT \"HI\"\n" + tail));
+  const Bytes after = Image(Make("10 PRINT \"HI\"\n15 CLS\n" + tail));
+  EXPECT_EQ(after.size(), before.size() + 6);  // 15 CLS: 4 + 1 + 1 bytes
+  auto word = [](const Bytes& image, std::size_t address) {
+    return image[address - 16393] | image[address - 16392] << 8;
+  };
+  EXPECT_EQ(word(after, 16396), word(before, 16396) + 6);  // D_FILE
+  EXPECT_EQ(word(after, 16398), word(after, 16396) + 3);   // DF_CC
+  EXPECT_EQ(word(after, 16425), word(before, 16425) + 6);  // NXTLIN: line 20
+  EXPECT_EQ(word(after, 16404), word(before, 16404) + 6);  // E_LINE
+  EXPECT_EQ(ListImageText(after, zx::Machine::kZx81), "10 PRINT \"HI\"\n15 CLS\n" + tail);
+}
+
 // A ZX80 program: 16424 up, lines without a length, integers.
 TEST(ListImageText, WritesAZx80Program) {
   const std::string text = "10 PRINT \"HI\"\n20 GO TO 10\n";
