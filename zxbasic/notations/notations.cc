@@ -283,7 +283,17 @@ Detection DetectNotation(std::string_view extension, bool b81_name, std::string_
 
 }  // namespace
 
-Detection Detect(std::string_view file_name, std::string_view text) {
+Detection Detect(std::string_view file_name, std::string_view whole_text) {
+  // The notation of a text larger than any program is told from its start
+  // (reading it then fails on its size).
+  constexpr std::size_t kSample = 1u << 20;
+  std::string_view text = whole_text;
+  if (text.size() > kSample) {
+    text = text.substr(0, kSample);
+    const std::size_t last = text.rfind('\n');
+    if (last != std::string_view::npos)
+      text = text.substr(0, last + 1);
+  }
   std::string extension;
   const std::size_t dot = file_name.rfind('.');
   const std::size_t slash = file_name.rfind('/');

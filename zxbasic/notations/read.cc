@@ -68,6 +68,9 @@ constexpr int kZx80LineOverhead = 3;
 // How often label addresses are worked out again before giving up (each
 // round can only lengthen an address's digits).
 constexpr int kAddressRounds = 8;
+// The most text of BASIC lines read: more than the 64K codes a ZX81 can
+// address need, written with the longest escapes (six characters a code).
+constexpr std::size_t kMaxBodyText = 1u << 20;
 // Errors kept from one text; the rest are counted in a last message.
 constexpr std::size_t kMaxErrors = 50;
 
@@ -103,13 +106,53 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A text line after continuation lines are joined: its characters and, for
-// each, the line and column it came from.
+// Where a run of a joined line's characters came from: text[offset] is at
+// `line` and `column` of the text, the characters after it on that line.
+struct Segment {
+  std::size_t offset = 0;
+  int line = 0;
+  int column = 0;
+};
+
+// A text line after continuation lines are joined: its characters and the
+// segments they came from (offsets rising, the first 0 unless the text is
+// empty).
 struct SourceLine {
   std::string text;
-  std::vector<std::pair<int, int>> where;  // same size as text
-  int line = 0;                            // the first physical line
+  std::vector<Segment> segments;
+  int line = 0;  // the first physical line
 };
+
+// The line and column of s.text[at] (one past the last character for an
+// `at` at or after the end).
+std::pair<int, int> PlaceOf(const SourceLine& s, std::size_t at) {
+  if (s.segments.empty())
+    return {s.line, 1};
+  const std::size_t last = s.text.empty() ? 0 : s.text.size() - 1;
+  const std::size_t k = std::min(at, last);
+  std::size_t seg = 0;
+  while (seg + 1 < s.segments.size() && s.segments[seg + 1].offset <= k)
+    ++seg;
+  const Segment& g = s.segments[seg];
+  const int column = g.column + static_cast<int>(k - g.offset) + (at > last ? 1 : 0);
+  return {g.line, column};
+}
+
+// The characters [from, to) of `s` with their places.
+SourceLine Part(const SourceLine& s, std::size_t from, std::size_t to) {
+  SourceLine part;
+  part.line = s.line;
+  part.text = s.text.substr(from, to - from);
+  for (std::size_t k = 0; k < s.segments.size(); ++k) {
+    const Segment& g = s.segments[k];
+    const std::size_t next = k + 1 < s.segments.size() ? s.segments[k + 1].offset : s.text.size();
+    if (next <= from || g.offset >= to)
+      continue;
+    const std::size_t start = std::max(g.offset, from);
+    part.segments.push_back({start - from, g.line, g.column + static_cast<int>(start - g.offset)});
+  }
+  return part;
+}
 
 // One BASIC line found in pass 1: its number, the text of its body, and
 // the place of the body's first character.
@@ -130,6 +173,31 @@ struct WaitingLabel {
   std::string name;
 };
 
+// The lines of a text one at a time, continuation lines joined, a T2P
+// batch file's own lines skipped.
+class LineSource {
+ public:
+  LineSource(std::string_view text, bool zmakebas, bool t2p) : text_(text), zmakebas_(zmakebas) {
+    // A T2P batch file holds its own call first: every line up to and
+    // including "exit" is skipped.
+    if (t2p)
+      SkipBatch();
+  }
+  // The next line into `out`; false at the end of the text.
+  bool Next(SourceLine& out);
+  // The number of the last physical line read (from 1).
+  int line() const { return line_; }
+
+ private:
+  bool NextPhysical(std::string_view& one);
+  void SkipBatch();
+
+  std::string_view text_;
+  bool zmakebas_;
+  std::size_t pos_ = 0;
+  int line_ = 0;
+};
+
 class Reader {
  public:
   Reader(const Dialect& dialect, Machine machine, Translated* out)
@@ -148,18 +216,13 @@ class Reader {
       ++dropped_errors_;
   }
   void Error(const SourceLine& s, std::size_t at, std::string message) {
-    if (at < s.where.size())
-      Error(s.where[at].first, s.where[at].second, std::move(message));
-    else if (!s.where.empty())
-      Error(s.where.back().first, s.where.back().second + 1, std::move(message));
-    else
-      Error(s.line, 1, std::move(message));
+    const auto [line, column] = PlaceOf(s, at);
+    Error(line, column, std::move(message));
   }
   void Warning(int line, std::string message) {
     out_->warnings.push_back({line, 1, std::move(message)});
   }
 
-  std::vector<SourceLine> JoinLines(std::string_view text);
   void Pragma(const SourceLine& s, std::string_view rest);
   void BangDirective(const SourceLine& s, std::string_view rest);
   std::string LabelKey(std::string_view name) const {
@@ -244,67 +307,60 @@ class Reader {
   bool in_asm_ = false;
 };
 
-std::vector<SourceLine> Reader::JoinLines(std::string_view text) {
-  std::vector<std::string_view> physical;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view one = text.substr(start, end - start);
-    if (!one.empty() && one.back() == '\r')
-      one.remove_suffix(1);
-    physical.push_back(one);
-    start = end + 1;
+bool LineSource::NextPhysical(std::string_view& one) {
+  if (pos_ >= text_.size())
+    return false;
+  std::size_t end = text_.find('\n', pos_);
+  if (end == std::string_view::npos)
+    end = text_.size();
+  one = text_.substr(pos_, end - pos_);
+  if (!one.empty() && one.back() == '\r')
+    one.remove_suffix(1);
+  pos_ = end + 1;
+  ++line_;
+  return true;
+}
+
+void LineSource::SkipBatch() {
+  bool calls_itself = false;
+  std::string_view one;
+  while (NextPhysical(one)) {
+    std::string lower;
+    for (char c : one)
+      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("%0") != std::string::npos)
+      calls_itself = true;
+    while (!lower.empty() && IsBlank(lower.back()))
+      lower.pop_back();
+    if (calls_itself && lower == "exit")
+      return;
+    if (!lower.empty() && IsDigit(lower[0]))
+      break;
   }
-  std::size_t first = 0;
-  // A T2P batch file holds its own call first: every line up to and
-  // including "exit" is skipped.
-  if (d_.notation == Notation::kT2P) {
-    bool calls_itself = false;
-    for (std::size_t k = 0; k < physical.size(); ++k) {
-      std::string lower;
-      for (char c : physical[k])
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower.find("%0") != std::string::npos)
-        calls_itself = true;
-      while (!lower.empty() && IsBlank(lower.back()))
-        lower.pop_back();
-      if (calls_itself && lower == "exit") {
-        first = k + 1;
-        break;
-      }
-      if (!lower.empty() && IsDigit(lower[0]))
-        break;
-    }
-  }
-  std::vector<SourceLine> joined;
-  SourceLine current;
-  bool continuing = false;
-  for (std::size_t k = first; k < physical.size(); ++k) {
-    const int line_number = static_cast<int>(k) + 1;
-    std::string_view one = physical[k];
-    if (!continuing) {
-      current = SourceLine{};
-      current.line = line_number;
-    }
+  pos_ = 0;  // no batch file: every line is read
+  line_ = 0;
+}
+
+bool LineSource::Next(SourceLine& out) {
+  std::string_view one;
+  if (!NextPhysical(one))
+    return false;
+  out = SourceLine{};
+  out.line = line_;
+  for (;;) {
     // A "\" as the last character joins the next line (with zmakebas an
     // even run of them is pound signs).
     std::size_t backslashes = 0;
     while (backslashes < one.size() && one[one.size() - 1 - backslashes] == '\\')
       ++backslashes;
-    const bool joins = d_.notation == Notation::kZmakebas ? backslashes % 2 == 1 : backslashes > 0;
+    const bool joins = zmakebas_ ? backslashes % 2 == 1 : backslashes > 0;
     if (joins)
       one.remove_suffix(1);
-    for (std::size_t c = 0; c < one.size(); ++c) {
-      current.text += one[c];
-      current.where.emplace_back(line_number, static_cast<int>(c) + 1);
-    }
-    continuing = joins && k + 1 < physical.size();
-    if (!continuing)
-      joined.push_back(std::move(current));
+    out.segments.push_back({out.text.size(), line_, 1});
+    out.text.append(one);
+    if (!joins || !NextPhysical(one))
+      return true;
   }
-  return joined;
 }
 
 void Reader::BangDirective(const SourceLine& s, std::string_view rest) {
@@ -383,11 +439,13 @@ std::size_t Reader::LabelNameLength(const std::string& s, std::size_t at) const 
 
 void Reader::Read(std::string_view text) {
   step_ = d_.step;
-  const std::vector<SourceLine> joined = JoinLines(text);
+  LineSource source(text, d_.notation == Notation::kZmakebas, d_.notation == Notation::kT2P);
+  SourceLine s;
   std::optional<int> pending_number;  // a number alone on its line
   std::vector<WaitingLabel> pending_labels;
+  std::size_t body_bytes = 0;
   int last_number = -1;
-  for (const SourceLine& s : joined) {
+  while (source.Next(s)) {
     std::size_t i = 0;
     while (i < s.text.size() && IsBlank(s.text[i]))
       ++i;
@@ -489,16 +547,19 @@ void Reader::Read(std::string_view text) {
       labels_[label.key] = Label{lines_.size()};
     }
     pending_labels.clear();
-    body.text = s.text.substr(i, end - i);
-    body.where.assign(s.where.begin() + static_cast<long>(i),
-                      s.where.begin() + static_cast<long>(end));
+    body = Part(s, i, end);
+    body_bytes += body.text.size();
+    if (body_bytes > kMaxBodyText) {
+      Error(s, i, "the text goes on past what any ZX81 program can hold; reading stopped here");
+      break;
+    }
     lines_.push_back({static_cast<std::uint16_t>(*number), std::move(body), rem_invert_});
   }
   if (!pending_labels.empty())
-    Error(joined.empty() ? 1 : joined.back().line, 1,
+    Error(std::max(1, source.line()), 1,
           "label @" + pending_labels.front().name + " names no line");
   if (in_asm_)
-    Error(joined.empty() ? 1 : joined.back().line, 0, "the #ASM block has no #ENDASM");
+    Error(std::max(1, source.line()), 0, "the #ASM block has no #ENDASM");
 
   // Pass 2, again while the addresses of the lines change.
   addresses_.assign(lines_.size(), m_.program_start);

@@ -244,6 +244,21 @@ TEST(Translate, KeepsWhatItCannotCarryOutAsWarnings) {
   EXPECT_EQ(t.warnings, expected);
 }
 
+// A text far larger than any program stops at the line past 1 MiB of
+// BASIC text (here 5 characters a line: line 209716).
+TEST(Translate, StopsReadingPastAnyProgramsSize) {
+  std::string text;
+  for (int i = 0; i < 300000; ++i)
+    text += "10 PRINT\n";
+  const Translated t = Translate(N::kMagazine, text);
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_EQ(
+      t.errors[0],
+      (Diagnostic{209716, 4,
+                  "the text goes on past what any ZX81 program can hold; reading stopped here"}));
+  EXPECT_TRUE(t.program.empty());
+}
+
 TEST(Translate, StopsCountingErrorsAfterFifty) {
   std::string text;
   for (int i = 0; i < 60; ++i)
