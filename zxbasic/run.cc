@@ -435,27 +435,8 @@ bool FeedLines(std::string_view text, Maker& maker, std::size_t& count) {
 }
 
 int Runner::Make(const Options& options) {
-  std::string output;
-  if (options.output) {
-    output = *options.output;
-  } else if (options.input == "-") {
+  if (!options.output && options.input == "-")
     return UsageError("make reads standard input: name the output with -o");
-  } else {
-    output = options.input;
-    if (EndsWithFolded(output, ".bas"))
-      output.resize(output.size() - 4);
-    output += options.machine == zx::Machine::kZx80 ? ".o" : ".p";
-    struct stat info;
-    if (!options.force && ::lstat(output.c_str(), &info) == 0) {
-      SayAbout(output,
-               "exists already: nothing written (give --force to replace it, or -o to "
-               "name the output)");
-      return kFailed;
-    }
-  }
-  const auto format = zx::FormatFromName(output).value_or(
-      options.machine == zx::Machine::kZx80 ? zx::FileFormat::kZx80O : zx::FileFormat::kZx81P);
-
   // The text, read up to the largest any program has; a longer text is
   // read as far as that, so that it is refused at its first line that does
   // not fit.
@@ -475,6 +456,29 @@ int Runner::Make(const Options& options) {
     const std::size_t last = text.rfind('\n');
     text.resize(last == std::string::npos ? 0 : last + 1);
   }
+
+  std::string output;
+  if (options.output) {
+    output = *options.output;
+  } else {
+    output = options.input;
+    if (EndsWithFolded(output, ".bas"))
+      output.resize(output.size() - 4);
+    // A ZX80 program's text makes a .o file.
+    const bool zx80 = options.machine ? *options.machine == zx::Machine::kZx80
+                                      : text.rfind("#machine zx80\n", 0) == 0 ||
+                                            EndsWithFolded(options.input, ".b80");
+    output += zx80 ? ".o" : ".p";
+    struct stat info;
+    if (!options.force && ::lstat(output.c_str(), &info) == 0) {
+      SayAbout(output,
+               "exists already: nothing written (give --force to replace it, or -o to "
+               "name the output)");
+      return kFailed;
+    }
+  }
+  const auto format = zx::FormatFromName(output).value_or(
+      options.machine == zx::Machine::kZx80 ? zx::FileFormat::kZx80O : zx::FileFormat::kZx81P);
 
   // zxbasic's own text, or another tool's.
   std::optional<notations::Notation> notation = options.notation;

@@ -361,6 +361,22 @@ TEST(Zxbasic, TypedKeywordsAreKeywordCodes) {
   EXPECT_EQ(RunProgram("zxbasic", {"list", "t.p"}, dir.path()).out, kHello);
 }
 
+// A ZX80 program's text makes FILE.o, the identical file again.
+TEST(Zxbasic, AZx80TextMakesADotOFile) {
+  zxtest::TempDir dir;
+  dir.Write("z.o", kZx80Cls);
+  ASSERT_EQ(RunProgram("zxbasic", {"list", "z.o", "-o", "z.bas"}, dir.path()).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("z.bas")), "#machine zx80\n10 CLS \n#system E_PPC=10\n");
+  std::filesystem::remove(dir.Path("z.o"));
+  ASSERT_EQ(RunProgram("zxbasic", {"make", "z.bas"}, dir.path()).code, 0);
+  EXPECT_EQ(zxtest::ReadFile(dir.Path("z.o")), kZx80Cls);
+  const auto as_p = RunProgram("zxbasic", {"make", "z.bas", "-o", "z.p"}, dir.path());
+  EXPECT_EQ(as_p.code, 1);
+  EXPECT_EQ(as_p.err,
+            "zxbasic: z.p: is named as a ZX81 program file, but the text is a ZX80 program (name "
+            "it .o or .80)\nzxbasic: nothing written\n");
+}
+
 // --force and -o replace; a .p81 output gets its name.
 TEST(Zxbasic, ForceAndOutputReplace) {
   zxtest::TempDir dir;
