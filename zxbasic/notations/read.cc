@@ -476,7 +476,7 @@ void Reader::Read(std::string_view text) {
     for (;;) {
       if (d_.labels && i < end && s.text[i] == '@') {
         const std::size_t n = LabelNameLength(s.text, i + 1);
-        if (n > 0 && i + 1 + n < end + 1 && i + 1 + n < s.text.size() && s.text[i + 1 + n] == ':') {
+        if (n > 0 && i + 1 + n < end && s.text[i + 1 + n] == ':') {
           const std::string name = s.text.substr(i + 1, n);
           pending_labels.push_back({LabelKey(name), name});
           i += n + 2;
