@@ -94,6 +94,8 @@ class DecoderState {
   // Learns the block's train lengths and silences from its first trains,
   // then decides them; `next` follows the last of them.
   void Prime(Train* next);
+  // At a block's end, a piece held back joins the train before it.
+  void JoinPiece();
   void PushBit(int bit, bool uncertain);
   void CloseBlock(bool cut_short);
 
@@ -135,6 +137,9 @@ class DecoderState {
 
   bool block_open_ = false;
   std::optional<Train> pending_;
+  // A piece of a train held back until the next train tells where it
+  // belongs.
+  std::optional<Train> piece_;
   DecodedBlock block_;
   int bits_ = 0;
   int bit_count_ = 0;  // bits in the block
@@ -249,6 +254,7 @@ void DecoderState::Feed(std::span<const float> samples) {
         signal_ *= signal_decay_;
         if (block_open_ && pending_ &&
             static_cast<double>(n_ - pending_->end) > kEndSlots * (one_len_.value + gap_.value)) {
+          JoinPiece();
           Decide(*pending_, nullptr);
           pending_.reset();
           CloseBlock(false);
@@ -269,6 +275,7 @@ void DecoderState::OnTrain(const Train& train) {
     before_block_ = {zero_len_, one_len_, gap_};
     priming_ = true;
     primer_.clear();
+    piece_.reset();
     block_ = DecodedBlock{};
     block_.start_sample = static_cast<std::uint64_t>(train.start);
     bits_ = 0;
@@ -311,18 +318,46 @@ void DecoderState::OnTrain(const Train& train) {
     return std::fabs(p) < 0.3 || std::fabs(p - 1) < 0.3;
   };
   // ... or the silence between them is much shorter than the one after
-  // every bit.
-  double silence = static_cast<double>(train.start - pending_->end);
-  if ((silence < 0.6 * gap_.value || !fits(static_cast<double>(pending_->end - pending_->start)) ||
-       !fits(static_cast<double>(train.end - train.start))) &&
-      fits(static_cast<double>(train.end - pending_->start)) && silence < 1.6 * gap_.value) {
-    pending_->end = train.end;
+  // every bit. A piece that comes after a whole train may as well be the
+  // start of the next one: it waits for that train and joins the side it
+  // lies closer to.
+  Train current = train;
+  if (piece_) {
+    double back = static_cast<double>(piece_->start - pending_->end);
+    double forward = static_cast<double>(current.start - piece_->end);
+    if (forward < back) {
+      current.start = piece_->start;
+      current.doubtful = true;
+    } else {
+      pending_->end = piece_->end;
+      pending_->doubtful = true;
+    }
+    piece_.reset();
+  }
+  double silence = static_cast<double>(current.start - pending_->end);
+  bool together =
+      fits(static_cast<double>(current.end - pending_->start)) && silence < 1.6 * gap_.value;
+  if (together &&
+      (silence < 0.6 * gap_.value || !fits(static_cast<double>(pending_->end - pending_->start)))) {
+    pending_->end = current.end;
     pending_->doubtful = true;
     return;
   }
-  Train next = train;
+  if (together && !fits(static_cast<double>(current.end - current.start))) {
+    piece_ = current;
+    return;
+  }
+  Train next = current;
   Decide(*pending_, &next);
   pending_ = next;
+}
+
+void DecoderState::JoinPiece() {
+  if (piece_ && pending_) {
+    pending_->end = piece_->end;
+    pending_->doubtful = true;
+  }
+  piece_.reset();
 }
 
 void DecoderState::Decide(const Train& train, Train* next) {
@@ -545,6 +580,7 @@ void DecoderState::Finish() {
   if (block_open_) {
     bool near_end = false;
     if (pending_) {
+      JoinPiece();
       near_end = static_cast<double>(n_ - pending_->end) < one_len_.value + gap_.value;
       Decide(*pending_, nullptr);
       pending_.reset();
