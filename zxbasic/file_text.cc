@@ -607,11 +607,17 @@ std::string ListImage(std::span<const std::uint8_t> image, const MachineFacts& f
     const auto body = program.subspan(offset + zx81::ZX81_LINE_HEADER_SIZE, header.length - 1);
     BasicLine line{header.number, std::vector<std::uint8_t>(body.begin(), body.end())};
     const std::string listed = ListBasicLine(line);
-    const auto typed = ReadTypedLine(listed);
-    if (std::holds_alternative<BasicLine>(typed) && std::get<BasicLine>(typed) == line)
+    auto reads_back = [&](const std::string& candidate) {
+      const auto typed = ReadTypedLine(candidate);
+      return std::holds_alternative<BasicLine>(typed) && std::get<BasicLine>(typed) == line;
+    };
+    if (reads_back(listed)) {
       lines += listed + "\n";
-    else
+    } else if (const std::string escaped = ListTypedBasicLine(line); reads_back(escaped)) {
+      lines += escaped + "\n";
+    } else {
       lines += "#line " + listed + "\n";
+    }
     starts.emplace_back(header.number, offset);
     offset = next;
   }

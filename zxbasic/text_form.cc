@@ -213,6 +213,8 @@ struct Piece {
   // A plain character of the program's code, which must be written as a
   // byte when the text from it on would read as a keyword.
   bool may_read_as_keyword = false;
+  // A number literal with its hidden bytes (after it no name goes on).
+  bool literal = false;
 };
 
 std::string InverseRunText(std::span<const std::uint8_t> run) {
@@ -227,8 +229,10 @@ std::string InverseRunText(std::span<const std::uint8_t> run) {
 
 // Splits a body into pieces as the parser reads them back, literal
 // numbers noted in `literals` when it is given.
+// `typed`: a character is also written as a byte where ReadTypedLine
+// would read a keyword from it.
 std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
-                              std::vector<NumberLiteral>* literals) {
+                              std::vector<NumberLiteral>* literals, bool typed = false) {
   enum class Mode { kCode, kString, kRem } mode = Mode::kCode;
   std::vector<Piece> pieces;
   const std::size_t n = body.size();
@@ -323,7 +327,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
         std::string text = literal.digits;
         if (continues || zx81::NumberLiteralValue(literal.digits) != literal.hidden)
           text += HiddenEscape(literal.hidden);
-        pieces.push_back({std::move(text), code, false});
+        pieces.push_back({std::move(text), code, false, true});
         if (literals != nullptr)
           literals->push_back(std::move(literal));
         after_name = command_place = false;
@@ -359,7 +363,17 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
     std::size_t q = p;
     while (q < pieces.size() && rest.size() <= kLongestKeyword)
       rest += pieces[q++].text;
-    if (KeywordAt(rest, q == pieces.size()))
+    if (KeywordAt(rest, q == pieces.size())) {
+      pieces[p].text = ByteEscape(pieces[p].code);
+      continue;
+    }
+    if (!typed)
+      continue;
+    // A letter that goes on with a name is read as the name.
+    const bool after_name_piece = p > 0 && IsNameCode(pieces[p - 1].code) && !pieces[p - 1].literal;
+    if (after_name_piece && IsNameCode(pieces[p].code) && pieces[p].code >= kLetterA)
+      continue;
+    if (TypedKeywordAt(rest, 0, true, false) || TypedKeywordAt(rest, 0, true, true))
       pieces[p].text = ByteEscape(pieces[p].code);
   }
   return pieces;
@@ -900,6 +914,16 @@ std::string ListBasicBody(std::span<const std::uint8_t> body) {
   std::string text;
   for (const Piece& piece : BodyPieces(body, nullptr))
     text += piece.text;
+  return text;
+}
+
+std::string ListTypedBasicLine(const BasicLine& line) {
+  std::string text = std::to_string(line.number);
+  if (!line.body.empty()) {
+    text += ' ';
+    for (const Piece& piece : BodyPieces(line.body, nullptr, true))
+      text += piece.text;
+  }
   return text;
 }
 

@@ -47,6 +47,11 @@ std::string ListBasicBody(std::span<const std::uint8_t> body);
 // unless the body is empty (no line feed).
 std::string ListBasicLine(const BasicLine& line);
 
+// The same, with every character written as a byte where ReadTypedLine
+// would read a keyword from it (LET \x31N=1 for a name LN): a text that
+// ReadTypedLine reads back to the line more often than ListBasicLine's.
+std::string ListTypedBasicLine(const BasicLine& line);
+
 // What is wrong with a line's text: the column (1 for the first
 // character; counted in Unicode characters) and a message.
 struct TextError {

@@ -327,4 +327,30 @@ TEST(ReadTypedLine, ReadsTheListedTextBack) {
   }
 }
 
+// Names that ReadTypedLine would take for keywords are written with their
+// first letter as a byte.
+TEST(ListTypedBasicLine, EscapesWhatWouldReadAsAKeyword) {
+  struct Case {
+    Bytes body;
+    const char* text;
+  };
+  const Case cases[] = {
+      // LET LN=1: L N are letters (the name LN).
+      {{241, 49, 51, 20, 29, 126, 0x81, 0, 0, 0, 0}, "10 LET \\x31N=1"},
+      // IF P<LN+1 THEN STOP
+      {{250, 53, 19, 49, 51, 21, 29, 126, 0x81, 0, 0, 0, 0, 222, 227},
+       "10 IF P<\\x31N+1 THEN STOP"},
+      // LET TOTAL=1 needs nothing.
+      {{241, 57, 52, 57, 38, 49, 20, 29, 126, 0x81, 0, 0, 0, 0}, "10 LET TOTAL=1"},
+  };
+  for (const Case& c : cases) {
+    const BasicLine line{10, c.body};
+    EXPECT_EQ(ListTypedBasicLine(line), c.text);
+    const auto read = ReadTypedLine(c.text);
+    ASSERT_TRUE(std::holds_alternative<BasicLine>(read))
+        << c.text << ": " << std::get<TextError>(read).message;
+    EXPECT_EQ(std::get<BasicLine>(read), line) << c.text;
+  }
+}
+
 }  // namespace
