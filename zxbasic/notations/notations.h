@@ -61,8 +61,26 @@ struct Detection {
 };
 
 // Tells the notation of `text`, a file named `file_name` (only its
-// extension is looked at; may be empty). A text in zxbasic's own notation
-// (its escapes \{, \x, Unicode graphics) is told as kZxbasic.
+// extension is looked at; may be empty), first match winning:
+//  - every line zxbasic's own text (ended by a line feed): kZxbasic, unless
+//    zmakebas (\{n}) or magazine text (blanks in the code) read it
+//    otherwise, then both are candidates; zxbasic's escapes (\x, \[,
+//    \{ with no code, its Unicode graphics): kZxbasic;
+//  - .b80: kB81 (machine kZx80);
+//  - zx81-decompile's or ZX81::Tape's pragmas (#SYSVARS=, #D_FILE=, #ASM,
+//    #DFILE=, #AUTOSTART_LINE=): kZx81Tape;
+//  - #!basic-start and the other #! directives, [n] or [KEYWORD]: kBastop
+//    (kB81 for a .b81 file or with \nn codes);
+//  - #AUTOSTART= #INCREMENT= #REMINVERT= #FAST= #VARS: T2P or ZX81::Tape;
+//  - \{n}, a backtick, \!: \!. \!' \|: kZmakebas;
+//  - .b81: kB81; a .bat file that calls t2p on itself: kT2P;
+//  - \nn codes or a byte A3: T2P or EightyOne;
+//  - a # inside a line: bastop (the pound) or ZX81::Tape (a note);
+//  - %c or the graphic escapes alone: kZxText2P;
+//  - no marks at all: kMagazine.
+// Where two are named, the one that reads the text (or the first, when
+// both read it the same) is told; both are candidates when they read it
+// differently. Only the first 1 MiB of a larger text is looked at.
 Detection Detect(std::string_view file_name, std::string_view text);
 
 // One BASIC line as the program holds it: its number and its body, the
