@@ -62,11 +62,11 @@ struct Detection {
 
 // Tells the notation of `text`, a file named `file_name` (only its
 // extension is looked at; may be empty), first match winning:
+//  - .b80: kB81 (machine kZx80);
 //  - every line zxbasic's own text (ended by a line feed): kZxbasic, unless
 //    zmakebas (\{n}) or magazine text (blanks in the code) read it
 //    otherwise, then both are candidates; zxbasic's escapes (\x, \[,
 //    \{ with no code, its Unicode graphics): kZxbasic;
-//  - .b80: kB81 (machine kZx80);
 //  - zx81-decompile's or ZX81::Tape's pragmas (#SYSVARS=, #D_FILE=, #ASM,
 //    #DFILE=, #AUTOSTART_LINE=): kZx81Tape;
 //  - #!basic-start and the other #! directives, [n] or [KEYWORD]: kBastop
