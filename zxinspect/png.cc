@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace zxinspect {
@@ -17,6 +18,19 @@ void Fail(png_structp png, png_const_charp message) {
 }
 
 void Warn(png_structp, png_const_charp) {}
+
+// libpng's writes go through here rather than its own writer, whose
+// failure says only "Write Error": a short write fails with the system's
+// reason ("No space left on device", "File too large").
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+  std::FILE* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, file) != length)
+    png_error(png, errno != 0 ? std::strerror(errno) : "the file could not be written");
+}
+
+// The flush is left to WritePng, which checks it.
+void FlushData(png_structp) {}
 
 // Owns libpng's write structures.
 class PngWriter {
@@ -41,7 +55,7 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, int width, int 
                const std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png)))
     return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, file, WriteData, FlushData);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

@@ -115,5 +115,24 @@ TEST(WritePng, AFileThatCannotBeWrittenFails) {
   std::fclose(full);
 }
 
+// A picture larger than the stream's buffer fails inside libpng's writes,
+// not at the last flush: the error is still the system's reason.
+TEST(WritePng, AFailedWriteNamesTheSystemsReason) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{16, 3}, {512, 384}, {4096, 3072}};
+  for (const auto& size : sizes) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    const Bytes pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
+                       255);
+    std::string error;
+    EXPECT_FALSE(WritePng(full, size.width, size.height, pixels, error));
+    EXPECT_EQ(error, "No space left on device") << size.width;
+    std::fclose(full);
+  }
+}
+
 }  // namespace
 }  // namespace zxinspect

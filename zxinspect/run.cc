@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/output_file.h"
 #include "platform/file_claims.h"
@@ -141,6 +143,32 @@ std::string NoScreenReason(const Report& report) {
   return d_file + " lies below the program area";
 }
 
+// For a word "--x" or "--x=v" that begins two or more of the long options
+// and is none of them: their names, as "--screen or --scale"; else empty.
+std::string LongNamesStartingWith(const struct option* options, std::string_view word) {
+  if (!word.starts_with("--"))
+    return {};
+  const std::string_view start = word.substr(2, word.find('=') - 2);
+  if (start.empty())
+    return {};
+  std::vector<std::string_view> names;
+  for (const struct option* o = options; o->name != nullptr; ++o) {
+    const std::string_view name = o->name;
+    if (name == start)
+      return {};
+    if (name.starts_with(start))
+      names.push_back(name);
+  }
+  if (names.size() < 2)
+    return {};
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "--" : i + 1 == names.size() ? " or --" : ", --";
+    text += names[i];
+  }
+  return text;
+}
+
 class Run {
  public:
   Run(std::FILE* out, std::FILE* err, const cli::Terminal& out_terminal,
@@ -254,11 +282,18 @@ class Run {
           return BadOptions("the option " + Shown(argv[optind - 1]) + " wants a value");
         default: {
           const std::string word = argv[optind - 1];
-          if (word.starts_with("--") && word.find('=') != std::string::npos)
+          if (const std::string names = LongNamesStartingWith(kLong, word); !names.empty())
             return BadOptions("the option " + Shown(word.substr(0, word.find('='))) +
-                              " takes no value");
+                              " is ambiguous: " + names);
+          // A long option known by its name, given a value (optopt is then
+          // its number); an unknown one is shown up to its "=" (all of it
+          // when the name before the "=" is empty).
+          const std::size_t equals = word.find('=');
+          if (word.starts_with("--") && optopt != 0 && equals != std::string::npos)
+            return BadOptions("the option " + Shown(word.substr(0, equals)) + " takes no value");
           if (optopt == 0 || word.starts_with("--"))
-            return BadOptions("unknown option " + Shown(word.substr(0, word.find('='))));
+            return BadOptions("unknown option " +
+                              Shown(word.substr(0, equals == 2 ? std::string::npos : equals)));
           return BadOptions("unknown option -" + Shown(std::string(1, static_cast<char>(optopt))));
         }
       }

@@ -71,6 +71,9 @@ TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
       {{"--bogus", "a.p"}, "zxinspect: unknown option --bogus\n"},
       {{"-x", "a.p"}, "zxinspect: unknown option -x\n"},
       {{"--json=yes", "a.p"}, "zxinspect: the option --json takes no value\n"},
+      // An unknown option with a value is unknown.
+      {{"--bogus=1", "a.p"}, "zxinspect: unknown option --bogus\n"},
+      {{"--=x", "a.p"}, "zxinspect: unknown option --=x\n"},
       {{"--scale", "0", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
       {{"--scale=17", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
       {{"--scale", "2x", "a.p"}, "zxinspect: --scale wants a whole number from 1 to 16\n"},
@@ -83,6 +86,9 @@ TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
       {{"-s", "a.png", "-s", "b.png", "a.p"}, "zxinspect: --screen is given more than once\n"},
       {{"--scale=2", "--scale=3", "a.p"}, "zxinspect: --scale is given more than once\n"},
       {{"-m", "zx81", "--machine=zx80", "a.p"}, "zxinspect: --machine is given more than once\n"},
+      // The start of two long options names neither, with a value or not.
+      {{"--sc", "2", "a.p"}, "zxinspect: the option --sc is ambiguous: --screen or --scale\n"},
+      {{"--s=x.png", "a.p"}, "zxinspect: the option --s is ambiguous: --screen or --scale\n"},
   };
   for (const auto& c : cases) {
     const zxtest::Run run = RunProgram("zxinspect", c.args);
