@@ -3,11 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +118,79 @@ TEST(OutputFile, TheTemporaryFileWhileWritten) {
   }
   EXPECT_EQ(zxtest::ReadFile(output), "old");
   EXPECT_EQ(ModeOf(output), 0644u);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.p"});
+}
+
+// The bit of O_TMPFILE that is not O_DIRECTORY.
+constexpr unsigned kUnnamedFileBit = 020000000;
+
+// Makes every open for an unnamed file (O_TMPFILE) fail in this process
+// with EOPNOTSUPP, as on a file system without such files.
+bool RefuseUnnamedFiles() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamedFileBit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                               filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// In a child without unnamed files: what the named temporary file does.
+// Returns the child's exit status (0: every check held; 10 and up: the
+// check that failed), or 128 + the signal that ended it.
+int InAChildWithoutUnnamedFiles(const std::string& folder, const std::string& output,
+                                bool end_by_signal) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!RefuseUnnamedFiles())
+      _exit(2);
+    cli::OutputFile out("test");
+    if (!out.Open(output, nullptr) || !cli::WriteAll(out.fd(), "new bytes"))
+      _exit(10);
+    // One ".test-" file of 16 hex digits beside the output, mode 0600.
+    const std::vector<std::string> names = Names(folder);
+    if (names.size() != 2 || !names[0].starts_with(".test-") || names[0].size() != 22 ||
+        ModeOf(folder + "/" + names[0]) != 0600)
+      _exit(11);
+    if (end_by_signal)
+      raise(SIGTERM);
+    if (!out.Commit(nullptr))
+      _exit(12);
+    if (Names(folder) != std::vector<std::string>{"out.p"})
+      _exit(13);
+    // One abandoned: its temporary file goes, the output stays.
+    {
+      cli::OutputFile abandoned("test");
+      if (!abandoned.Open(output, nullptr) || !cli::WriteAll(abandoned.fd(), "lost"))
+        _exit(14);
+    }
+    _exit(Names(folder) == std::vector<std::string>{"out.p"} ? 0 : 15);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Where the file system has no unnamed files the temporary file has a name:
+// 0600 while written, renamed over the output by Commit, removed when
+// abandoned and when SIGTERM ends the run (the old output stays).
+TEST(OutputFile, ANamedTemporaryFileWhereThereAreNoUnnamedOnes) {
+  zxtest::TempDir dir;
+  const std::string output = dir.Write("out.p", "old");
+  chmod(output.c_str(), 0640);
+  EXPECT_EQ(InAChildWithoutUnnamedFiles(dir.path(), output, false), 0);
+  EXPECT_EQ(zxtest::ReadFile(output), "new bytes");
+  EXPECT_EQ(ModeOf(output), 0640u);
+  dir.Write("out.p", "old");
+  EXPECT_EQ(InAChildWithoutUnnamedFiles(dir.path(), output, true), 128 + SIGTERM);
+  EXPECT_EQ(zxtest::ReadFile(output), "old");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.p"});
 }
 
