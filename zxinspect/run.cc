@@ -240,6 +240,8 @@ class Run {
         case 's':
           if (options.screen)
             return BadOptions("--screen is given more than once");
+          if (*optarg == '\0')
+            return BadOptions("--screen wants a file name");
           options.screen = optarg;
           break;
         case kScaleOption: {

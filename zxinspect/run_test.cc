@@ -80,6 +80,8 @@ TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
       {{"--machine", "zx82", "a.p"}, "zxinspect: --machine wants zx81 or zx80\n"},
       {{"a.p", "--screen"}, "zxinspect: the option --screen wants a value\n"},
       {{"a.p", "-m"}, "zxinspect: the option -m wants a value\n"},
+      {{"--screen=", "a.p"}, "zxinspect: --screen wants a file name\n"},
+      {{"-s", "", "a.p"}, "zxinspect: --screen wants a file name\n"},
       {{"--screen", "s.png", "a.p", "b.p"},
        "zxinspect: --screen draws the screen of one file; 2 given\n"},
       // An option that takes a value, given twice.
