@@ -77,6 +77,26 @@ bool LooksLikeZx80(std::span<const std::uint8_t> image) {
   return !zx81 && 16424 <= vars80 && vars80 <= e_line80 && e_line80 == 16384 + image.size();
 }
 
+// True when `image`, read as a ZX80 program's (from 16384), has its areas
+// out of order while as a ZX81 program's (from 16393) they lie in order.
+bool LooksLikeZx81(std::span<const std::uint8_t> image) {
+  auto word = [&](std::size_t offset) {
+    return offset + 1 < image.size() ? unsigned{image[offset]} | unsigned{image[offset + 1]} << 8
+                                     : 0u;
+  };
+  if (image.size() < 116)
+    return false;
+  const unsigned vars80 = word(8);
+  const unsigned e_line80 = word(10);
+  const bool zx80 = 16424 <= vars80 && vars80 <= e_line80 && e_line80 <= 16384 + image.size();
+  const unsigned d_file = word(3);
+  const unsigned vars = word(7);
+  const unsigned e_line = word(11);
+  const bool zx81 =
+      16509 <= d_file && d_file <= vars && vars <= e_line && e_line <= 16393 + image.size();
+  return !zx80 && zx81;
+}
+
 // Reads the text `name` ("-": standard input) up to ZXBASIC_MAX_TEXT
 // bytes; `cut` when it holds more. `claim` gets the read claim on the
 // file, so that no output replaces it while it is held.
@@ -355,6 +375,12 @@ int Runner::List(const Options& options) {
   }
   std::string text;
   if (zx::MachineOf(*format) == zx::Machine::kZx80) {
+    if (LooksLikeZx81(file.image) && !options.machine) {
+      SayAbout(options.input,
+               "is a ZX81 program, not a ZX80 one (its system variables are a ZX81's): name it "
+               ".p or give --machine zx81");
+      return kFailed;
+    }
     text = "#machine zx80\n" + ListImageText(file.image, zx::Machine::kZx80);
   } else {
     if (LooksLikeZx80(file.image) && !options.machine) {

@@ -325,6 +325,13 @@ TEST(Zxbasic, MendsATableOfFaults) {
        "#machine zx80\n10 CLS \n#system E_PPC=10\n",
        "",
        0},
+      {"a ZX81 program named .o is named as one",
+       {{"h.o", hello_p}},
+       {"list", "h.o"},
+       "",
+       "zxbasic: h.o: is a ZX81 program, not a ZX80 one (its system variables are a ZX81's): "
+       "name it .p or give --machine zx81\n",
+       1},
       {"a .p81 output without a name the ZX81 can spell",
        {{"hello.bas", kHello}},
        {"make", "hello.bas", "-o", "h\xC3\xA9.p81"},
