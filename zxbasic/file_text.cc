@@ -523,6 +523,192 @@ std::variant<std::vector<std::uint8_t>, std::string> VariableBytes(std::string_v
 }
 
 // ----------------------------------------------------------------------
+// The ZX80's variables: 16-bit integers, strings ended by the quote code.
+
+constexpr std::uint8_t kZx80Quote = 1;
+
+std::string Zx80Integer(std::span<const std::uint8_t> area, std::size_t offset) {
+  const int value = static_cast<std::int16_t>(area[offset] | area[offset + 1] << 8);
+  return std::to_string(value);
+}
+
+// The text of the ZX80 variable at the start of `area`, and its length; 0
+// when it is of no kind the ZX80 makes.
+std::size_t Zx80VariableText(std::span<const std::uint8_t> area, std::string& text) {
+  const std::uint8_t first = area[0];
+  const unsigned low = first & 0x1F;
+  if (low < 6)
+    return 0;
+  const std::string letter(1, static_cast<char>('A' + (low - 6)));
+  const std::size_t n = area.size();
+  switch (first >> 5) {
+    case 3:  // a number, one-letter name
+      if (n < 3)
+        return 0;
+      text = letter + "=" + Zx80Integer(area, 1);
+      return 3;
+    case 2: {  // a number, longer name
+      std::string name = letter;
+      std::size_t k = 1;
+      for (;; ++k) {
+        if (k >= n)
+          return 0;
+        const std::uint8_t code = area[k] & 0x7F;
+        if (!IsNameCharacter(code))
+          return 0;
+        name += CodeLetter(code);
+        if (area[k] & 0x80)
+          break;
+      }
+      ++k;
+      if (k + 2 > n)
+        return 0;
+      text = name + "=" + Zx80Integer(area, k);
+      return k + 2;
+    }
+    case 4: {  // a string, ended by the quote
+      std::size_t end = 1;
+      while (end < n && area[end] != kZx80Quote)
+        ++end;
+      if (end >= n)
+        return 0;
+      BasicLine quoted;
+      quoted.body.reserve(end + 1);
+      quoted.body.push_back(kZx80Quote);
+      for (std::size_t c = 1; c < end; ++c)
+        quoted.body.push_back(area[c]);
+      quoted.body.push_back(kZx80Quote);
+      text = letter + "$=" + ListZx80Line(quoted).substr(2);
+      return end + 1;
+    }
+    case 5: {  // an array of numbers
+      if (n < 2)
+        return 0;
+      const std::size_t elements = area[1] + 1u;
+      if (2 + 2 * elements > n)
+        return 0;
+      text = "DIM " + letter + "(" + std::to_string(elements - 1) + ")=";
+      for (std::size_t k = 0; k < elements; ++k)
+        text += (k ? "," : "") + Zx80Integer(area, 2 + 2 * k);
+      return 2 + 2 * elements;
+    }
+    case 7:  // a FOR loop: value, limit, line
+      if (n < 7)
+        return 0;
+      text = "FOR " + letter + "=" + Zx80Integer(area, 1) + " TO " + Zx80Integer(area, 3) +
+             " LINE " + std::to_string(Word(area, 5));
+      return 7;
+    default:
+      return 0;
+  }
+}
+
+// The bytes of a ZX80 variable's text; a message when it is none.
+std::variant<std::vector<std::uint8_t>, std::string> Zx80VariableBytes(std::string_view text) {
+  const std::string kinds =
+      "a ZX80 variable is written NAME=NUMBER, NAME$=\"...\", DIM A(2)=1,2,3 or "
+      "FOR I=1 TO 9 LINE 10";
+  std::vector<std::uint8_t> out;
+  std::size_t k = 0;
+  auto starts = [&](std::string_view word) {
+    if (text.substr(k, word.size()) != word)
+      return false;
+    k += word.size();
+    return true;
+  };
+  auto letter = [&]() -> int {
+    if (k < text.size() && text[k] >= 'A' && text[k] <= 'Z')
+      return text[k++] - 'A';
+    return -1;
+  };
+  auto integer = [&](bool is_signed) {
+    const bool negative = is_signed && k < text.size() && text[k] == '-';
+    if (negative)
+      ++k;
+    const std::size_t start = k;
+    long value = 0;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && value <= 65535)
+      value = value * 10 + (text[k++] - '0');
+    if (negative)
+      value = -value;
+    if (k == start || value > (is_signed ? 32767 : 65535) || value < -32768)
+      return false;
+    const auto bits = static_cast<unsigned>(value) & 0xFFFF;
+    out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(bits >> 8));
+    return true;
+  };
+  auto first = [&](unsigned kind, int l) {
+    out.push_back(static_cast<std::uint8_t>((kind << 5) | static_cast<unsigned>(l + 6)));
+  };
+  if (starts("FOR ")) {
+    const int l = letter();
+    if (l < 0 || !starts("="))
+      return kinds;
+    first(7, l);
+    if (!integer(true) || !starts(" TO ") || !integer(true) || !starts(" LINE ") || !integer(false))
+      return kinds;
+  } else if (starts("DIM ")) {
+    const int l = letter();
+    if (l < 0 || !starts("("))
+      return kinds;
+    first(5, l);
+    unsigned highest = 0;
+    const std::size_t start = k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && highest <= 255)
+      highest = highest * 10 + static_cast<unsigned>(text[k++] - '0');
+    if (k == start || highest > 255 || !starts(")="))
+      return std::string("a ZX80 array's highest subscript is a number from 0 to 255");
+    out.push_back(static_cast<std::uint8_t>(highest));
+    for (unsigned e = 0; e <= highest; ++e) {
+      if ((e > 0 && !starts(",")) || !integer(true))
+        return "the array holds " + std::to_string(highest + 1) +
+               " numbers from -32768 to 32767, separated by commas";
+    }
+  } else {
+    const int l = letter();
+    if (l < 0)
+      return kinds;
+    if (starts("$=")) {
+      const auto read = ParseZx80Line("0 " + std::string(text.substr(k)));
+      const auto* line = std::get_if<BasicLine>(&read);
+      if (line == nullptr || line->body.size() < 2 || line->body.front() != kZx80Quote ||
+          line->body.back() != kZx80Quote ||
+          std::find(line->body.begin() + 1, line->body.end() - 1, kZx80Quote) !=
+              line->body.end() - 1)
+        return std::string(
+            "a ZX80 string is written in double quotes, as the ZX80 lister "
+            "writes a string in a line");
+      first(4, l);
+      out.insert(out.end(), line->body.begin() + 1, line->body.end());
+      k = text.size();
+    } else {
+      std::vector<std::uint8_t> rest_of_name;
+      while (k < text.size() &&
+             ((text[k] >= 'A' && text[k] <= 'Z') || (text[k] >= '0' && text[k] <= '9'))) {
+        const char c = text[k++];
+        rest_of_name.push_back(static_cast<std::uint8_t>(c >= 'A' ? kFirstLetter + (c - 'A')
+                                                                  : kFirstDigitCode + (c - '0')));
+      }
+      if (!starts("="))
+        return kinds;
+      if (rest_of_name.empty()) {
+        first(3, l);
+      } else {
+        first(2, l);
+        rest_of_name.back() |= 0x80;
+        out.insert(out.end(), rest_of_name.begin(), rest_of_name.end());
+      }
+      if (!integer(true))
+        return std::string("a ZX80 number is an integer from -32768 to 32767");
+    }
+  }
+  if (k != text.size())
+    return "the variable ends at column " + std::to_string(k + 1) + " (" + kinds + ")";
+  return out;
+}
+
+// ----------------------------------------------------------------------
 // Listing.
 
 struct ListedImage {
@@ -688,12 +874,13 @@ std::string ListImage(std::span<const std::uint8_t> image, const MachineFacts& f
   const auto area = image.subspan(layout.vars - kBase, layout.e_line - layout.vars);
   std::size_t at = 0;
   std::string variables;
-  while (!zx80 && at < area.size() && area[at] != kVariablesEnd) {
+  while (at < area.size() && area[at] != kVariablesEnd) {
     std::string line;
-    const std::size_t length = VariableText(area.subspan(at), line);
+    const std::size_t length =
+        zx80 ? Zx80VariableText(area.subspan(at), line) : VariableText(area.subspan(at), line);
     if (length == 0)
       break;
-    const auto back = VariableBytes(line);
+    const auto back = zx80 ? Zx80VariableBytes(line) : VariableBytes(line);
     const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&back);
     if (bytes == nullptr ||
         !std::equal(bytes->begin(), bytes->end(), area.begin() + static_cast<std::ptrdiff_t>(at),
@@ -795,10 +982,6 @@ bool ImageMaker::AddLine(std::size_t number, std::string_view text) {
     return true;
   }
   if (section_ == Section::kVariables && !(text[0] >= '0' && text[0] <= '9')) {
-    if (machine_ == zx::Machine::kZx80) {
-      Fail(number, 1, "a ZX80 program's variables are written as #variables-bytes");
-      return true;
-    }
     VariableLine(number, text);
     return CheckRoom(number);
   }
@@ -860,7 +1043,7 @@ void ImageMaker::VariableLine(std::size_t number, std::string_view text) {
     Fail(number, 1, "no variable follows #variables-bytes");
     return;
   }
-  auto bytes = VariableBytes(text);
+  auto bytes = machine_ == zx::Machine::kZx80 ? Zx80VariableBytes(text) : VariableBytes(text);
   if (const auto* error = std::get_if<std::string>(&bytes)) {
     Fail(number, 1, *error);
     return;

@@ -272,4 +272,26 @@ TEST(ListImageText, WritesAZx80Program) {
   EXPECT_EQ(ListImageText(image, zx::Machine::kZx80), text);
 }
 
+// A ZX80 program's variables: 16-bit integers, strings ended by the quote.
+TEST(ListImageText, WritesAZx80ProgramsVariables) {
+  const std::string text =
+      "10 CLS \n"
+      "#variables\n"
+      "A=-5\n"
+      "TOTAL=300\n"
+      "B$=\"HI\"\n"
+      "DIM C(2)=1,2,-3\n"
+      "FOR I=1 TO 10 LINE 20\n";
+  const Bytes image = Image(Make(text, false, std::nullopt, zx::Machine::kZx80));
+  // 00 0A E8 76, then A: 66 FB FF; TOTAL: 59 34 39 26 B1 2C 01; B$: 87 2D 2E 01;
+  // C: A8 02 01 00 02 00 FD FF; I: EE 01 00 0A 00 14 00; the end 80.
+  EXPECT_EQ(Bytes(image.begin() + 40, image.end()),
+            FromHex("00 0A E8 76 66 FB FF 59 34 39 26 B1 2C 01 87 2D 2E 01 A8 02 01 00 02 00 FD "
+                    "FF EE 01 00 0A 00 14 00 80"));
+  EXPECT_EQ(ListImageText(image, zx::Machine::kZx80), text);
+  const Made bad = Make("#variables\nA=40000\n", false, std::nullopt, zx::Machine::kZx80);
+  ASSERT_FALSE(bad.errors.empty());
+  EXPECT_EQ(bad.errors[0].message, "a ZX80 number is an integer from -32768 to 32767");
+}
+
 }  // namespace
