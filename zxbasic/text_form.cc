@@ -500,6 +500,8 @@ class LineReader {
 
   std::string_view text_;
   const bool typed_;
+  // Typed: where the brackets still open stand.
+  std::vector<std::size_t> open_brackets_;
   // A number, a closing bracket or quote, or "$" ends the code before: a
   // word operator may follow without a blank.
   bool after_operand_ = false;
@@ -658,6 +660,8 @@ std::optional<TextError> LineReader::ReadBody() {
   }
   if (typed_ && mode_ == Mode::kCode && command_place_)
     return Error(pos_, "THEN is followed by no command");
+  if (typed_ && !open_brackets_.empty())
+    return Error(open_brackets_.back(), "this ( is not closed");
   if (mode_ == Mode::kString)
     return Error(string_start_,
                  "this string has no closing quote (a lone double quote is written \\x0B)");
@@ -878,6 +882,14 @@ std::optional<TextError> LineReader::ReadTypedCode() {
     Push(static_cast<std::uint8_t>(kLetterA + (c - 'a')));
     ++pos_;
     return std::nullopt;
+  }
+  // Brackets pair within the line, as the ZX81's syntax check wants.
+  if (c == '(') {
+    open_brackets_.push_back(pos_);
+  } else if (c == ')') {
+    if (open_brackets_.empty())
+      return Error(pos_, "this ) closes no (");
+    open_brackets_.pop_back();
   }
   return ReadCharacter();
 }

@@ -300,6 +300,8 @@ TEST(ReadTypedLine, NamesWhatAZx81WouldRefuse) {
       {"10000 CLS", 1, "line number 10000 is not one a ZX81 takes"},
       {"10 PRINT A ", 11, "a blank at the end of the line"},
       {"10 PRINT \"hi\"", 11, "no small letters"},
+      {"10 PRINT (1", 10, "this ( is not closed"},
+      {"10 PRINT 1)", 11, "this ) closes no ("},
   };
   for (const Case& c : cases) {
     const auto read = ReadTypedLine(c.text);
