@@ -9,6 +9,7 @@
 #define CLI_OPTIONS_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,44 @@ struct ParsedArguments {
   // The last time it was given; null when never.
   const GivenOption* Last(int id) const;
 };
+
+// What is wrong with one word of the command line.
+enum class OptionFaultKind {
+  kUnknown,       // no option has that name or letter
+  kNeedsValue,    // the option takes a value and the words ran out
+  kTakesNoValue,  // a long option that takes no value was given "=value"
+  kAmbiguous,     // the start of two or more long names, none of them in full
+};
+
+// The fault that ended the options. `word` is the command-line word as the
+// user gave it, whole ("--scr=x", "-jq", "-js"); `option` the option in
+// it as given, without any "=value" ("--scr", "-q", "-s"); `spelled` the
+// option's own name when one was found ("--screen", "-s"), else empty;
+// `candidates` the long names an ambiguous start begins, with "--", in the
+// order of the specs (empty for the other kinds).
+struct OptionFault {
+  OptionFaultKind kind;
+  std::string word;
+  std::string option;
+  std::string spelled;
+  std::vector<std::string> candidates;
+};
+
+// The arguments read up to the first fault: `arguments` holds the options
+// and operands before it (all of them when `fault` is empty), so that a
+// program can act on the options in order and meet the fault where it is.
+struct OptionScan {
+  ParsedArguments arguments;
+  std::optional<OptionFault> fault;
+};
+
+// Reads `args` (without the program's name) against `specs`, stopping at
+// the first fault. An empty long name ("--=x") begins every long name and
+// is a kAmbiguous fault with them all as candidates.
+OptionScan ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> specs);
+
+// The fault as GNU getopt words it, with no line feed (see ParseOptions).
+std::string GnuMessage(std::string_view program, const OptionFault& fault);
 
 // Parses `args` (without the program's name) against `specs`. On a fault
 // returns the message, with no line feed, as GNU getopt words it:

@@ -100,4 +100,71 @@ TEST(ParseOptions, ARepeatedOptionIsCountedAndItsLastValueKept) {
   EXPECT_EQ(arguments.operands, std::vector<std::string>{"a.p"});
 }
 
+// A fault as "kind word option spelled candidates... | options before it",
+// or "no fault".
+std::string Scanned(const std::vector<std::string>& args) {
+  const cli::OptionScan scan = cli::ScanOptions(args, kSpecs);
+  std::string text;
+  for (const cli::GivenOption& option : scan.arguments.options)
+    text += option.spelled + "=" + option.value + " ";
+  text += "|";
+  for (const std::string& operand : scan.arguments.operands)
+    text += " " + operand;
+  if (!scan.fault)
+    return "no fault " + text;
+  const cli::OptionFault& fault = *scan.fault;
+  const char* const kinds[] = {"unknown", "needs-value", "takes-no-value", "ambiguous"};
+  std::string shown = std::string(kinds[static_cast<int>(fault.kind)]) + " [" + fault.word + "] [" +
+                      fault.option + "] [" + fault.spelled + "]";
+  for (const std::string& candidate : fault.candidates)
+    shown += " " + candidate;
+  return shown + " / " + text;
+}
+
+TEST(ScanOptions, TheFaultAsGivenAndTheArgumentsBeforeIt) {
+  const struct {
+    std::vector<std::string> args;
+    std::string scanned;
+  } cases[] = {
+      {{"-j", "a.p"}, "no fault -j= | a.p"},
+      {{"-h", "--bogus", "-j"}, "unknown [--bogus] [--bogus] [] / -h= |"},
+      {{"a.p", "--x=1", "b.p"}, "unknown [--x=1] [--x] [] / | a.p"},
+      {{"-jq", "-h"}, "unknown [-jq] [-q] [] / -j= |"},
+      {{"-s", "a.png", "-q"}, "unknown [-q] [-q] [] / -s=a.png |"},
+      {{"-j", "--scr"}, "needs-value [--scr] [--scr] [--screen] / -j= |"},
+      {{"a.p", "-js"}, "needs-value [-js] [-s] [-s] / -j= | a.p"},
+      {{"--js=yes"}, "takes-no-value [--js=yes] [--js] [--json] / |"},
+      {{"-j", "--s=x.png"}, "ambiguous [--s=x.png] [--s] [] --screen --scale / -j= |"},
+      {{"--=x"}, "ambiguous [--=x] [--] [] --json --screen --scale --machine --help / |"},
+      {{"--", "--bogus"}, "no fault | --bogus"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args)
+      shown += "[" + arg + "]";
+    EXPECT_EQ(Scanned(c.args), c.scanned) << shown;
+  }
+}
+
+TEST(ScanOptions, GnuMessageWordsEachKind) {
+  const struct {
+    cli::OptionFault fault;
+    std::string message;
+  } cases[] = {
+      {{cli::OptionFaultKind::kUnknown, "--x=1", "--x", "", {}},
+       "zxtape: unrecognized option '--x=1'"},
+      {{cli::OptionFaultKind::kUnknown, "-jq", "-q", "", {}}, "zxtape: invalid option -- 'q'"},
+      {{cli::OptionFaultKind::kNeedsValue, "--scr", "--scr", "--screen", {}},
+       "zxtape: option '--screen' requires an argument"},
+      {{cli::OptionFaultKind::kNeedsValue, "-js", "-s", "-s", {}},
+       "zxtape: option requires an argument -- 's'"},
+      {{cli::OptionFaultKind::kTakesNoValue, "--js=1", "--js", "--json", {}},
+       "zxtape: option '--json' doesn't allow an argument"},
+      {{cli::OptionFaultKind::kAmbiguous, "--s", "--s", "", {"--screen", "--scale"}},
+       "zxtape: option '--s' is ambiguous; possibilities: '--screen' '--scale'"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cli::GnuMessage("zxtape", c.fault), c.message) << c.fault.word;
+}
+
 }  // namespace
