@@ -1,7 +1,6 @@
 #include "zxinspect/run.h"
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/output_file.h"
 #include "platform/file_claims.h"
 #include "zxinspect/json_report.h"
@@ -143,27 +143,11 @@ std::string NoScreenReason(const Report& report) {
   return d_file + " lies below the program area";
 }
 
-// For a word "--x" or "--x=v" that begins two or more of the long options
-// and is none of them: their names, as "--screen or --scale"; else empty.
-std::string LongNamesStartingWith(const struct option* options, std::string_view word) {
-  if (!word.starts_with("--"))
-    return {};
-  const std::string_view start = word.substr(2, word.find('=') - 2);
-  if (start.empty())
-    return {};
-  std::vector<std::string_view> names;
-  for (const struct option* o = options; o->name != nullptr; ++o) {
-    const std::string_view name = o->name;
-    if (name == start)
-      return {};
-    if (name.starts_with(start))
-      names.push_back(name);
-  }
-  if (names.size() < 2)
-    return {};
+// The long names of an ambiguous start, as "--screen or --scale".
+std::string Alternatives(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    text += i == 0 ? "--" : i + 1 == names.size() ? " or --" : ", --";
+    text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
     text += names[i];
   }
   return text;
@@ -208,47 +192,59 @@ class Run {
     return kExitBadOptions;
   }
 
+  // The message for the fault that ended the options. An unknown long
+  // option is shown up to its "=" (all of it when the name before the "="
+  // is empty, which begins every long name).
+  std::string FaultMessage(const cli::OptionFault& fault) const {
+    const std::string& word = fault.word;
+    const std::size_t equals = word.find('=');
+    switch (fault.kind) {
+      case cli::OptionFaultKind::kNeedsValue:
+        return "the option " + Shown(word) + " wants a value";
+      case cli::OptionFaultKind::kTakesNoValue:
+        return "the option " + Shown(fault.option) + " takes no value";
+      case cli::OptionFaultKind::kAmbiguous:
+        if (fault.option != "--")
+          return "the option " + Shown(fault.option) +
+                 " is ambiguous: " + Alternatives(fault.candidates);
+        break;
+      case cli::OptionFaultKind::kUnknown:
+        break;
+    }
+    if (word.starts_with("--"))
+      return "unknown option " + Shown(word.substr(0, equals == 2 ? std::string::npos : equals));
+    return "unknown option -" + Shown(fault.option.substr(1));
+  }
+
   // Reads the options into `options`; a return code when the run ends here.
   std::optional<int> Parse(const std::vector<std::string>& args, Options& options) {
-    static const struct option kLong[] = {
-        {"json", no_argument, nullptr, 'j'},
-        {"screen", required_argument, nullptr, 's'},
-        {"scale", required_argument, nullptr, kScaleOption},
-        {"machine", required_argument, nullptr, 'm'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersionOption},
-        {nullptr, 0, nullptr, 0},
+    static const cli::OptionSpec kSpecs[] = {
+        {'j', "json", 'j', false},        {'s', "screen", 's', true},
+        {kScaleOption, "scale", 0, true}, {'m', "machine", 'm', true},
+        {'h', "help", 'h', false},        {kVersionOption, "version", 0, false},
     };
-    std::vector<std::string> words;
-    words.reserve(args.size() + 1);
-    words.push_back("zxinspect");
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
-    optind = 0;  // a fresh scan, also when the run is made twice
-    opterr = 0;  // the messages are ours
+    const cli::OptionScan scan = cli::ScanOptions(args, kSpecs);
+    // The options before a fault are acted on in order, so that "-h" before
+    // a wrong option still shows the help.
     bool scale_given = false;
-    int option;
-    while ((option = getopt_long(argc, argv.data(), ":js:m:h", kLong, nullptr)) != -1) {
-      switch (option) {
+    for (const cli::GivenOption& given : scan.arguments.options) {
+      const std::string& value = given.value;
+      switch (given.id) {
         case 'j':
           options.json = true;
           break;
         case 's':
           if (options.screen)
             return BadOptions("--screen is given more than once");
-          if (*optarg == '\0')
+          if (value.empty())
             return BadOptions("--screen wants a file name");
-          options.screen = optarg;
+          options.screen = value;
           break;
         case kScaleOption: {
           if (scale_given)
             return BadOptions("--scale is given more than once");
           scale_given = true;
-          const std::string_view text = optarg;
+          const std::string_view text = value;
           int scale = 0;
           bool digits = !text.empty() && text.size() <= 2;
           for (const char c : text) {
@@ -263,7 +259,7 @@ class Run {
         case 'm': {
           if (options.machine)
             return BadOptions("--machine is given more than once");
-          std::string name = optarg;
+          std::string name = value;
           for (char& c : name)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
           if (name == "zx81")
@@ -280,28 +276,11 @@ class Run {
         case kVersionOption:
           std::fputs(cli::VersionText(kVersion).c_str(), out_);
           return std::fflush(out_) == 0 ? kExitRead : kExitNotRead;
-        case ':':
-          return BadOptions("the option " + Shown(argv[optind - 1]) + " wants a value");
-        default: {
-          const std::string word = argv[optind - 1];
-          if (const std::string names = LongNamesStartingWith(kLong, word); !names.empty())
-            return BadOptions("the option " + Shown(word.substr(0, word.find('='))) +
-                              " is ambiguous: " + names);
-          // A long option known by its name, given a value (optopt is then
-          // its number); an unknown one is shown up to its "=" (all of it
-          // when the name before the "=" is empty).
-          const std::size_t equals = word.find('=');
-          if (word.starts_with("--") && optopt != 0 && equals != std::string::npos)
-            return BadOptions("the option " + Shown(word.substr(0, equals)) + " takes no value");
-          if (optopt == 0 || word.starts_with("--"))
-            return BadOptions("unknown option " +
-                              Shown(word.substr(0, equals == 2 ? std::string::npos : equals)));
-          return BadOptions("unknown option -" + Shown(std::string(1, static_cast<char>(optopt))));
-        }
       }
     }
-    for (int i = optind; i < argc; ++i)
-      options.files.emplace_back(argv[i]);
+    if (scan.fault)
+      return BadOptions(FaultMessage(*scan.fault));
+    options.files = scan.arguments.operands;
     if (options.files.empty())
       return BadOptions("no file given");
     if (options.screen && options.files.size() != 1)

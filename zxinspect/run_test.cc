@@ -100,6 +100,41 @@ TEST_F(ZxinspectRun, BadOptionsEndWithTwo) {
   }
 }
 
+TEST_F(ZxinspectRun, OptionsAreActedOnInOrderUpToAWrongOne) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"-h", "--bogus"}, 0, kUsage, ""},
+      {{"-hq"}, 0, kUsage, ""},
+      {{"--version", "-x", "a.p"}, 0, "zxinspect 1.0, zxtools 1.0.0\n", ""},
+      {{"--bogus", "-h"}, 2, "", "zxinspect: unknown option --bogus\n"},
+      {{"-qh"}, 2, "", "zxinspect: unknown option -q\n"},
+      {{"--scale=0", "--bogus", "a.p"},
+       2,
+       "",
+       "zxinspect: --scale wants a whole number from 1 to 16\n"},
+      {{"--bogus", "--scale=0", "a.p"}, 2, "", "zxinspect: unknown option --bogus\n"},
+      {{"-js"}, 2, "", "zxinspect: the option -js wants a value\n"},
+      {{"--=", "a.p"}, 2, "", "zxinspect: unknown option --=\n"},
+      {{"---x", "a.p"}, 2, "", "zxinspect: unknown option ---x\n"},
+      {{"-s", "a.png", "--s=b", "a.p"},
+       2,
+       "",
+       "zxinspect: the option --s is ambiguous: --screen or --scale\n"},
+      {{"--versio=2"}, 2, "", "zxinspect: the option --versio takes no value\n"},
+  };
+  for (const auto& c : cases) {
+    const zxtest::Run run = RunProgram("zxinspect", c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, c.err.empty() ? "" : c.err + "Try 'zxinspect --help' for more.\n")
+        << c.args[0];
+  }
+}
+
 TEST_F(ZxinspectRun, FilesThatCannotBeReadEndWithOne) {
   const std::string notes = dir_.Write("notes.txt", std::string("hello"));
   const std::string folder = dir_.Path("folder.p");
