@@ -155,9 +155,11 @@ std::string Alternatives(const std::vector<std::string>& names) {
 
 class Run {
  public:
-  Run(std::FILE* out, std::FILE* err, const cli::Terminal& out_terminal,
-      const cli::Terminal& err_terminal)
-      : out_(out), err_(err), out_terminal_(out_terminal), err_terminal_(err_terminal) {}
+  explicit Run(const cli::Console& console)
+      : out_(console.out),
+        err_(console.err),
+        out_terminal_(console.out_terminal),
+        err_terminal_(console.err_terminal) {}
 
   int Main(const std::vector<std::string>& args) {
     if (const std::optional<int> answer = cli::AnswerHelpOrVersion(args, kUsage, kVersion))
@@ -385,14 +387,14 @@ class Run {
 
 }  // namespace
 
-int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal,
+int RunZxinspect(const std::vector<std::string>& args, const cli::Console& console,
                  bool out_closed) {
   if (out_closed) {
-    std::fputs("zxinspect: standard output is closed: there is nowhere to write the report\n", err);
+    std::fputs("zxinspect: standard output is closed: there is nowhere to write the report\n",
+               console.err);
     return kExitNotRead;
   }
-  return Run(out, err, out_terminal, err_terminal).Main(args);
+  return Run(console).Main(args);
 }
 
 }  // namespace zxinspect

@@ -4,11 +4,10 @@
 #define ZXINSPECT_RUN_H_
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/console.h"
 
 namespace zxinspect {
 
@@ -26,12 +25,11 @@ extern const char kUsage[];
 extern const char kVersion[];
 
 // The whole program: `args` are the arguments after the program name. The
-// reports go to `out`, the messages to `err`; `out_terminal` and
-// `err_terminal` say how names are shown on each. `out_closed`: the
-// program was started with its standard output closed (`out` then leads
-// nowhere), so it writes nothing and fails.
-int RunZxinspect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                 const cli::Terminal& out_terminal, const cli::Terminal& err_terminal,
+// reports go to console.out, the messages to console.err, each shown as its
+// terminal shows text. `out_closed`: the program was started with its
+// standard output closed (console.out then leads nowhere), so it writes
+// nothing and fails.
+int RunZxinspect(const std::vector<std::string>& args, const cli::Console& console,
                  bool out_closed = false);
 
 }  // namespace zxinspect

@@ -324,6 +324,36 @@ TEST_F(ZxinspectRun, LongFilesUpTo1MiB) {
   EXPECT_EQ(refused.out, "");
 }
 
+TEST(ZxinspectConsole, TheRunWritesOnlyToItsConsole) {
+  const struct {
+    std::vector<std::string> args;
+    bool out_closed;
+    int code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"--bogus", "a.p"},
+       false,
+       2,
+       "",
+       "zxinspect: unknown option --bogus\nTry 'zxinspect --help' for more.\n"},
+      {{"--json", "-h"}, false, 0, kUsage, ""},
+      {{"a.p"},
+       true,
+       1,
+       "",
+       "zxinspect: standard output is closed: there is nowhere to write the report\n"},
+  };
+  for (const auto& c : cases) {
+    zxtest::MemoryOutput out;
+    zxtest::MemoryOutput err;
+    EXPECT_EQ(RunZxinspect(c.args, cli::Console::Plain(out.get(), err.get()), c.out_closed), c.code)
+        << c.args[0];
+    EXPECT_EQ(out.Text(), c.out) << c.args[0];
+    EXPECT_EQ(err.Text(), c.err) << c.args[0];
+  }
+}
+
 TEST(ZxinspectCorpus, EveryRealProgramIsInspected) {
   if (!zxtest::HaveCorpus())
     GTEST_SKIP() << "no corpus beside the project";
