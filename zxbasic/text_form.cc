@@ -217,6 +217,16 @@ struct Piece {
   bool literal = false;
 };
 
+// A literal written as its digits alone: its piece, its digits and the
+// escape of its hidden bytes, which is written too when the text of the
+// piece behind would lengthen the literal (1\[81 00 00 00 00]EXP 0: the
+// keyword EXP starts with the exponent mark).
+struct BareLiteral {
+  std::size_t piece = 0;
+  std::string digits;
+  std::string hidden_escape;
+};
+
 std::string InverseRunText(std::span<const std::uint8_t> run) {
   const bool only_graphics = std::all_of(run.begin(), run.end(), zx81::IsZx81Graphic);
   std::string text = only_graphics ? "" : "\\{";
@@ -235,6 +245,7 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
                               std::vector<NumberLiteral>* literals, bool typed = false) {
   enum class Mode { kCode, kString, kRem } mode = Mode::kCode;
   std::vector<Piece> pieces;
+  std::vector<BareLiteral> bare;
   const std::size_t n = body.size();
   bool command_place = true;  // a command may stand here
   bool after_name = false;    // the code before is a letter or digit
@@ -327,6 +338,8 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
         std::string text = literal.digits;
         if (continues || zx81::NumberLiteralValue(literal.digits) != literal.hidden)
           text += HiddenEscape(literal.hidden);
+        else
+          bare.push_back({pieces.size(), literal.digits, HiddenEscape(literal.hidden)});
         pieces.push_back({std::move(text), code, false, true});
         if (literals != nullptr)
           literals->push_back(std::move(literal));
@@ -375,6 +388,18 @@ std::vector<Piece> BodyPieces(std::span<const std::uint8_t> body,
       continue;
     if (TypedKeywordAt(rest, 0, true, false) || TypedKeywordAt(rest, 0, true, true))
       pieces[p].text = ByteEscape(pieces[p].code);
+  }
+
+  // A literal whose digits the text behind would lengthen (a keyword that
+  // starts with E, as EXP) ends with its hidden bytes, which end it.
+  for (const BareLiteral& literal : bare) {
+    if (literal.piece + 1 >= pieces.size())
+      continue;
+    const std::string& next = pieces[literal.piece + 1].text;
+    if (next.empty() || LiteralCharacterCode(next[0]) < 0)
+      continue;
+    if (zx81::NumberLiteralTextLength(literal.digits + next[0]) > literal.digits.size())
+      pieces[literal.piece].text += literal.hidden_escape;
   }
   return pieces;
 }
