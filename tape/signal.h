@@ -5,6 +5,7 @@
 #ifndef TAPE_SIGNAL_H_
 #define TAPE_SIGNAL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -53,18 +54,36 @@ struct EncodeOptions {
   double gap_seconds = 2.0;        // silence after each program
 };
 
-// Streams the signal of whole programs as float samples in [-1, 1], handed
-// to `sink` in pieces; the sink returns false to stop (a write failed).
-// Memory is flat in the program's length. Pulse edges are placed by exact
-// time from the start of the stream, so the long-run timing does not drift
-// whatever the rate; several programs in a row continue that clock.
+// The integer forms of sample the encoder hands out, as a WAV file holds
+// them: signed 16-bit little-endian (silence 0, a pulse round(level x
+// 32767)) and unsigned 8-bit (silence 128, a pulse 128 + round(level x
+// 127)).
+enum class PcmForm { kSigned16, kUnsigned8 };
+
+// Bytes of samples the encoder hands to a PcmSink at a time (whole samples).
+inline constexpr std::size_t kPcmPieceBytes = std::size_t{1} << 20;
+
+// Streams the signal of whole programs, handed to a sink in pieces: as
+// float samples in [-1, 1], or as the bytes of integer samples (PcmForm).
+// The sink returns false to stop (a write failed). Memory is flat in the
+// program's length. Pulse edges are placed by exact time from the start of
+// the stream, so the long-run timing does not drift whatever the rate;
+// several programs in a row continue that clock. The signal is stretches of
+// constant level: each is filled in whole, a few stores per edge.
 class Encoder {
  public:
   using Sink = std::function<bool(std::span<const float>)>;
+  using PcmSink = std::function<bool(std::span<const std::uint8_t>)>;
 
-  // Throws std::invalid_argument when the rate, the level or a duration is
-  // out of range.
+  // Float samples, in pieces of at most 4096. Throws std::invalid_argument
+  // when the rate, the level or a duration is out of range.
   Encoder(const EncodeOptions& options, Sink sink);
+  // Integer samples in `form`, in pieces of at most kPcmPieceBytes bytes.
+  // `file_offset` is where the first byte handed out goes in the file: each
+  // piece is laid in memory at the same place in a page as its bytes in the
+  // file, where the system copies it into the file fastest. Throws as the
+  // float form does.
+  Encoder(const EncodeOptions& options, PcmForm form, PcmSink sink, std::uint64_t file_offset = 0);
 
   // The leader, the bytes (exactly as SAVE sends them: see TapeBytes), then
   // the gap. False when the sink refused a piece (nothing more is sent).
@@ -78,17 +97,26 @@ class Encoder {
   std::uint64_t samples_sent() const { return sent_; }
 
  private:
-  // Signal level from now until exact time `until_us` (from the stream's
-  // start), then flushes full pieces to the sink.
-  bool Emit(double until_us, float value);
-  bool Flush();
-  // The sample index of exact time `t_us`.
-  std::uint64_t SampleAt(double t_us) const;
+  // The form samples are produced in.
+  enum class Form { kFloat, kSigned16, kUnsigned8 };
+
+  void Check() const;
+  // Produces the program's samples in pieces of `capacity` samples laid in
+  // `storage` (capacity plus a page), handing each full piece to `hand`.
+  template <typename T, typename Hand>
+  bool Produce(std::span<const std::uint8_t> tape_bytes, std::vector<T>& storage,
+               std::size_t capacity, T silence, T pulse, Hand hand);
 
   EncodeOptions options_;
   const Timing* timing_;
+  Form form_ = Form::kFloat;
   Sink sink_;
-  std::vector<float> buffer_;
+  PcmSink pcm_sink_;
+  std::vector<float> floats_;
+  std::vector<std::int16_t> shorts_;
+  std::vector<std::uint8_t> bytes_;
+  // Where the next piece's first byte goes in the file.
+  std::uint64_t file_offset_ = 0;
   double now_us_ = 0;       // the exact time of the signal produced so far
   std::uint64_t sent_ = 0;  // samples produced (buffered or sent)
   bool failed_ = false;

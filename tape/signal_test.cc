@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,6 +193,73 @@ TEST(TapeEncoder, StopsWhenTheSinkRefuses) {
   EXPECT_EQ(calls, 3);
   EXPECT_FALSE(encoder.Program(Bytes(1, 0)));
   EXPECT_EQ(calls, 3);
+}
+
+// The integer forms carry the float form's signal sample for sample, as a
+// WAV holds it: 16-bit little-endian 0 / round(level x 32767), 8-bit
+// 128 / 128 + round(level x 127); in pieces of at most 1 MiB, each laid at
+// the place in a page its bytes take in the file.
+TEST(TapeEncoder, IntegerFormsCarryTheSameSignal) {
+  const Bytes bytes = {0x00, 0xFF, 0xA5, 0x5A, 0x80, 0x01, 0x26, 0xB8};
+  const struct {
+    float level;
+    bool inverted;
+    PcmForm form;
+    std::vector<std::uint8_t> silence, pulse;
+  } cases[] = {
+      {0.5f, false, PcmForm::kSigned16, {0x00, 0x00}, {0x00, 0x40}},  // 16384
+      {0.3f, true, PcmForm::kSigned16, {0x00, 0x00}, {0x9A, 0xD9}},   // -9830
+      {1.0f, false, PcmForm::kSigned16, {0x00, 0x00}, {0xFF, 0x7F}},  // 32767
+      {0.5f, false, PcmForm::kUnsigned8, {128}, {192}},
+      {1.0f, true, PcmForm::kUnsigned8, {128}, {1}},
+      {0.77f, false, PcmForm::kUnsigned8, {128}, {226}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.inverted ? " inverted" : ""));
+    EncodeOptions options;
+    options.level = c.level;
+    options.inverted = c.inverted;
+    options.leader_seconds = 30;  // more than one piece of silence
+    options.gap_seconds = 0.1;
+    const std::vector<float> floats = Encode(bytes, options);
+    const std::uint64_t first_offset = 44;
+    std::uint64_t offset = first_offset;
+    std::vector<std::uint8_t> pcm;
+    std::size_t pieces = 0;
+    Encoder encoder(
+        options, c.form,
+        [&](std::span<const std::uint8_t> piece) {
+          EXPECT_LE(piece.size(), kPcmPieceBytes);
+          EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece.data()) % 4096, offset % 4096);
+          offset += piece.size();
+          pcm.insert(pcm.end(), piece.begin(), piece.end());
+          ++pieces;
+          return true;
+        },
+        first_offset);
+    ASSERT_TRUE(encoder.Program(bytes));
+    EXPECT_GE(pieces, 2u);
+    const std::size_t width = c.silence.size();
+    ASSERT_EQ(pcm.size(), floats.size() * width);
+    EXPECT_EQ(encoder.samples_sent(), floats.size());
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+      const std::vector<std::uint8_t>& want = floats[i] == 0 ? c.silence : c.pulse;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), pcm.begin() + static_cast<long>(i * width)))
+          << "sample " << i;
+    }
+  }
+}
+
+TEST(TapeEncoder, IntegerFormStopsWhenTheSinkRefuses) {
+  int calls = 0;
+  Encoder encoder(EncodeOptions{}, PcmForm::kSigned16, [&](std::span<const std::uint8_t>) {
+    ++calls;
+    return calls < 2;
+  });
+  EXPECT_FALSE(encoder.Program(Bytes(2000, 0x55)));
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(encoder.Program(Bytes(1, 0)));
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(TapeEncoder, RefusesOptionsOutOfRange) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/files.h"
+
 namespace zxtape {
 
 AudioReader::~AudioReader() {
@@ -110,6 +112,7 @@ WavWriter::~WavWriter() {
 
 bool WavWriter::Open(int fd, int rate, int bits, std::string* error) {
   fd_ = fd;
+  bytes_per_sample_ = bits == kWavBits8 ? 1 : 2;
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
@@ -127,6 +130,8 @@ bool WavWriter::Open(int fd, int rate, int bits, std::string* error) {
       *error = std::strerror(write_error_);
     return false;
   }
+  const off_t here = lseek(fd_, 0, SEEK_CUR);
+  data_offset_ = here < 0 ? 0 : static_cast<std::uint64_t>(here);
   return true;
 }
 
@@ -140,23 +145,40 @@ bool WavWriter::Write(std::span<const float> samples) {
   return write_error_ == 0;
 }
 
+bool WavWriter::WritePcm(std::span<const std::uint8_t> bytes) {
+  if (file_ == nullptr || write_error_ != 0)
+    return false;
+  if (bytes.size() % static_cast<std::size_t>(bytes_per_sample_) != 0) {
+    set_write_error(EINVAL);
+    return false;
+  }
+  const sf_count_t put = sf_write_raw(file_, bytes.data(), static_cast<sf_count_t>(bytes.size()));
+  if (put != static_cast<sf_count_t>(bytes.size()) && write_error_ == 0)
+    write_error_ = EIO;
+  return write_error_ == 0;
+}
+
 void WavWriter::Buffer(const char* bytes, std::size_t count) {
+  if (write_error_ != 0)
+    return;
+  if (buffer_.empty() && count >= kBufferSize) {
+    if (!cli::WriteAll(fd_, std::span<const std::uint8_t>(
+                                reinterpret_cast<const std::uint8_t*>(bytes), count))) {
+      set_write_error(errno);
+    }
+    return;
+  }
   buffer_.insert(buffer_.end(), bytes, bytes + count);
   if (buffer_.size() >= kBufferSize)
     FlushBuffer();
 }
 
 void WavWriter::FlushBuffer() {
-  std::size_t done = 0;
-  while (done < buffer_.size() && write_error_ == 0) {
-    const ssize_t put = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      set_write_error(put < 0 ? errno : EIO);
-      break;
-    }
-    done += static_cast<std::size_t>(put);
+  if (!buffer_.empty() && write_error_ == 0 &&
+      !cli::WriteAll(
+          fd_, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer_.data()),
+                                             buffer_.size()))) {
+    set_write_error(errno);
   }
   buffer_.clear();
 }

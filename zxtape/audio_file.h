@@ -66,12 +66,19 @@ class WavWriter {
   bool Open(int fd, int rate, int bits, std::string* error);
   // Writes samples in [-1, 1]; false once any write failed.
   bool Write(std::span<const float> samples);
+  // Writes whole samples already in the file's form (little-endian signed
+  // 16-bit or unsigned 8-bit, as `bits` gave): the bytes go to the
+  // descriptor as they are. False once any write failed.
+  bool WritePcm(std::span<const std::uint8_t> bytes);
+  // Where the samples begin in the file (the header's length), once open.
+  std::uint64_t data_offset() const { return data_offset_; }
   // Finishes the header. False when it or any write before failed, with the
   // reason in `*error`.
   bool Close(std::string* error);
 
   // For the virtual I/O callbacks: the descriptor, the bytes held back, and
-  // the buffer they go through.
+  // the buffer they go through (a piece of a buffer's size or more, with
+  // nothing held back, goes straight to the descriptor).
   int fd() const { return fd_; }
   std::size_t buffered() const { return buffer_.size(); }
   void Buffer(const char* bytes, std::size_t count);
@@ -86,6 +93,8 @@ class WavWriter {
   static constexpr std::size_t kBufferSize = 1 << 20;
   SNDFILE* file_ = nullptr;
   int fd_ = -1;
+  int bytes_per_sample_ = 2;
+  std::uint64_t data_offset_ = 0;
   int write_error_ = 0;
   std::vector<char> buffer_;
 };

@@ -535,8 +535,10 @@ int Run::Write() {
       Fail("cannot write ", output->value, ": " + error);
       return kExitDamaged;
     }
-    tape::Encoder encoder(*encode,
-                          [&wav](std::span<const float> samples) { return wav.Write(samples); });
+    tape::Encoder encoder(
+        *encode, bits == kWavBits8 ? tape::PcmForm::kUnsigned8 : tape::PcmForm::kSigned16,
+        [&wav](std::span<const std::uint8_t> bytes) { return wav.WritePcm(bytes); },
+        wav.data_offset());
     bool written = true;
     for (const Source& s : sources) {
       if (!encoder.Program(s.tape_bytes)) {
