@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -216,8 +217,31 @@ TEST(ZxbasicReadFaults, AFailingReadLeavesTheOutput) {
   }
 }
 
+// The status of child `pid` once it ends, or std::nullopt when it has not
+// ended within `limit` (it is then killed and reaped, so no wait is
+// unbounded).
+std::optional<int> WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+      return status;
+    if (done < 0)
+      return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return std::nullopt;
+}
+
 // SIGTERM, SIGINT or SIGHUP while make reads its text from a pipe that
 // goes on: the run ends by the signal and the old output is as it was.
+// The test holds the pipe open for writing before the program starts (so
+// the program never finds it without a writer, whatever the load), waits
+// until the program has read the part written, and waits for its end for
+// a bounded time only.
 TEST(ZxbasicSignals, AnEndingSignalLeavesTheOldOutput) {
   if (!zxfault::HaveProgram("zxbasic"))
     GTEST_SKIP() << "zxbasic is not built";
@@ -227,9 +251,18 @@ TEST(ZxbasicSignals, AnEndingSignalLeavesTheOldOutput) {
   const std::string out = dir.Write("out.p", "old contents");
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
+    // Read and write, so that the open does not wait for a reader; the
+    // program does not inherit it.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
     const pid_t pid = fork();
+    if (pid < 0)
+      ::close(writer);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       signal(sig, SIG_DFL);
       const std::string path = zxfault::ProgramPath("zxbasic");
       execl(path.c_str(), "zxbasic", "make", fifo.c_str(), "-o", out.c_str(),
@@ -237,17 +270,25 @@ TEST(ZxbasicSignals, AnEndingSignalLeavesTheOldOutput) {
       _exit(127);
     }
     // Writes part of a text and keeps the pipe open.
-    const int writer = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
     const std::string part = "10 PRINT \"HELLO\"\n20 GOTO 10\n";
-    ASSERT_EQ(::write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool wrote =
+        ::write(writer, part.data(), part.size()) == static_cast<ssize_t>(part.size());
+    EXPECT_TRUE(wrote);
+    // The program has read the part when the pipe holds nothing (or it has
+    // ended already, which the status below shows).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int left = 1;
+    while (wrote && std::chrono::steady_clock::now() < deadline &&
+           ioctl(writer, FIONREAD, &left) == 0 && left > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(left, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::optional<int> status = WaitAtMost(pid, std::chrono::seconds(20));
     ::close(writer);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
+    ASSERT_TRUE(status.has_value()) << "zxbasic did not end within 20 s of the signal";
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), sig);
     EXPECT_EQ(zxfault::Bytes(out), "old contents");
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"out.p", "text.fifo"}));
   }
