@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/files.h"
 #include "testing/test_files.h"
 #include "testing/zx81_builder.h"
 #include "zxtape/run.h"
@@ -105,18 +107,27 @@ TEST(AudioFiles, ReadsEveryFormatRateAndTheClearerChannel) {
 }
 
 TEST(AudioFiles, WavWriterFailsOnAFullDevice) {
-  const int fd = open("/dev/full", O_WRONLY);
-  ASSERT_GE(fd, 0);
-  WavWriter writer;
-  std::string error;
-  const bool opened = writer.Open(fd, 44100, kWavBits16, &error);
-  if (opened) {
-    const std::vector<float> samples(1 << 21, 0.25f);
-    writer.Write(samples);
-    EXPECT_FALSE(writer.Close(&error));
+  for (const int bits : {kWavBits16, kWavBits8}) {
+    for (const bool raw : {false, true}) {
+      SCOPED_TRACE(std::to_string(bits) + (raw ? " bits, raw" : " bits, float"));
+      const cli::UniqueFd fd(open("/dev/full", O_WRONLY | O_CLOEXEC));
+      ASSERT_TRUE(fd.valid());
+      WavWriter writer;
+      std::string error;
+      const bool opened = writer.Open(fd.get(), 44100, bits, &error);
+      if (opened) {
+        if (raw) {
+          const std::vector<std::uint8_t> bytes(1 << 21, 0x40);
+          EXPECT_FALSE(writer.WritePcm(bytes));
+        } else {
+          const std::vector<float> samples(1 << 21, 0.25f);
+          writer.Write(samples);
+        }
+        EXPECT_FALSE(writer.Close(&error));
+      }
+      EXPECT_EQ(error, "No space left on device");
+    }
   }
-  EXPECT_EQ(error, "No space left on device");
-  close(fd);
 }
 
 }  // namespace

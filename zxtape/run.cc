@@ -157,7 +157,8 @@ class Run {
     std::vector<tape::DecodedBlock> blocks;
   };
   bool ReadTape(const std::string& file, bool list_blocks, Reading& reading);
-  bool ReadRecording(const std::string& file, bool list, Reading& reading);
+  // `path` is where `file` is opened (for "-": standard input's).
+  bool ReadRecording(const std::string& file, const std::string& path, Reading& reading);
 
   // Reports (and writes) one program found.
   bool Report(const Reading& where, std::size_t number, const tape::TapeProgram& program,
@@ -610,8 +611,21 @@ int Run::Play() {
 
 bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) {
   reading.file = file;
+  // "-": standard input, when it is a file (it is read from its start, and
+  // a recording more than once); a pipe or a terminal cannot be.
+  std::string path = file;
+  if (file == "-") {
+    struct stat in;
+    if (fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode)) {
+      Fail("cannot read ", file,
+           ": standard input is read only when it is a file, not a pipe or a terminal (name the "
+           "file instead)");
+      return false;
+    }
+    path = "/dev/stdin";
+  }
   struct stat st;
-  if (stat(file.c_str(), &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) {
     Fail("cannot read ", file, std::string(": ") + std::strerror(errno));
     return false;
   }
@@ -621,7 +635,7 @@ bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) 
   }
   std::uint8_t start[8] = {};
   std::size_t got = 0;
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     got = std::fread(start, 1, sizeof start, f);
     std::fclose(f);
   } else {
@@ -633,10 +647,10 @@ bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) 
     return false;
   }
   if (!tape::LooksLikeTzx(std::span<const std::uint8_t>(start, got))) {
-    return ReadRecording(file, list_blocks, reading);
+    return ReadRecording(file, path, reading);
   }
   reading.tzx = true;
-  cli::ReadResult read = cli::ReadWholeFile(file, kMaxTzxFileSize);
+  cli::ReadResult read = cli::ReadWholeFile(path, kMaxTzxFileSize);
   if (!read.ok()) {
     Fail("cannot read ", file, ": " + read.message);
     return false;
@@ -674,11 +688,10 @@ bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) 
   return true;
 }
 
-bool Run::ReadRecording(const std::string& file, bool list, Reading& reading) {
-  (void)list;
+bool Run::ReadRecording(const std::string& file, const std::string& path, Reading& reading) {
   AudioReader audio;
   std::string error;
-  if (!audio.Open(file, &error)) {
+  if (!audio.Open(path, &error)) {
     Fail("cannot read ", file,
          ": neither a TZX file nor a recording libsndfile reads (" + error + ")");
     return false;
@@ -782,7 +795,7 @@ std::string Run::OutputName(const Reading& where, std::size_t number,
   } else {
     char digits[32];
     std::snprintf(digits, sizeof digits, "-%02zu", number);
-    stem = Stem(where.file) + digits;
+    stem = (where.file == "-" ? std::string("tape") : Stem(where.file)) + digits;
   }
   if (damaged)
     stem += "-damaged";

@@ -1,7 +1,7 @@
 // Fault tests of zxtape, the real program: a TZX and a WAV cut short at
 // every length, standard output that refuses writes or is closed, outputs
-// that are the input or a folder, a missing output folder; no input is ever
-// changed and nothing is left behind.
+// that are the input or a folder, a missing output folder, standard input as
+// the tape; no input is ever changed and nothing is left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -129,6 +129,47 @@ TEST_F(ZxtapeFaults, StandardOutputThatCannotBeWritten) {
                 "take its header back)\n");
     }
   }
+}
+
+// "-" reads standard input when it is a file; a pipe or a device is
+// refused with a message that says so (it could not be read from its start
+// again), never "No such file or directory".
+TEST_F(ZxtapeFaults, StandardInputAsTheTape) {
+  const std::string refused =
+      "zxtape: cannot read -: standard input is read only when it is a file, not a pipe or a "
+      "terminal (name the file instead)\n";
+  const struct {
+    std::string stdin_path;
+    int code;
+    std::string out_start, err;
+  } cases[] = {
+      {tzx_, 0, "-: TZX 1.20, 3 blocks\n", ""},
+      {wav_, 0, "-: WAV (Microsoft), Unsigned 8 bit PCM, 8000 Hz, mono\n", ""},
+      {"/dev/null", 1, "", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stdin_path);
+    zxfault::RunOptions options;
+    options.stdin_path = c.stdin_path;
+    const auto run = zxfault::RunProgram("zxtape", {"list", "-"}, options);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.out_start.size()), c.out_start);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // A pipe: its writer opens it and closes it at once.
+  const std::string fifo = dir_.Path("in-pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    if (std::FILE* f = std::fopen(fifo.c_str(), "wb"))
+      std::fclose(f);
+  });
+  zxfault::RunOptions from_pipe;
+  from_pipe.stdin_path = fifo;
+  const auto run = zxfault::RunProgram("zxtape", {"read", "-", "-o", dir_.Path("")}, from_pipe);
+  writer.join();
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, refused);
 }
 
 TEST_F(ZxtapeFaults, OutputsThatMayNotBeWritten) {
