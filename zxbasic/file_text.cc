@@ -1066,6 +1066,13 @@ void ImageMaker::Directive(std::size_t number, std::string_view text) {
     section_ = Section::kProgram;
   }
   const bool zx80 = machine_ == zx::Machine::kZx80;
+  if (name == "#notation") {
+    if (rest != "zxbasic")
+      Fail(number, blank + 2,
+           "#notation names zxbasic's own text only (a text of another notation is named with "
+           "--notation)");
+    return;
+  }
   if (name == "#machine") {
     if (rest != "zx80" && rest != "zx81")
       Fail(number, blank + 2, "#machine is zx81 or zx80");

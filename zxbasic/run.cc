@@ -46,6 +46,25 @@ struct Options {
   std::optional<notations::Notation> notation;
 };
 
+// The first line of a zxbasic text that names its notation, which list
+// writes where the lines alone would not tell it (make reads a text with no
+// marks at all as magazine text).
+constexpr std::string_view kOwnMark = "#notation zxbasic\n";
+
+// Whether `detected` leaves the notation untold with zxbasic's own text
+// among the candidates (its lines would read differently in another).
+bool OwnReadingIsACandidate(const notations::Detection& detected) {
+  return !detected.notation &&
+         std::find(detected.candidates.begin(), detected.candidates.end(),
+                   notations::Notation::kZxbasic) != detected.candidates.end();
+}
+
+// Whether a text list writes needs kOwnMark in front to be made back as
+// zxbasic's text.
+bool NeedsOwnMark(std::string_view text) {
+  return OwnReadingIsACandidate(notations::Detect("", text));
+}
+
 std::string HexText(std::span<const std::uint8_t> bytes) {
   std::string text;
   char byte[4];
@@ -399,6 +418,9 @@ int Runner::List(const Options& options) {
     }
     text += ListImageText(file.image, zx::Machine::kZx81);
   }
+  if ((!options.notation || *options.notation == notations::Notation::kZxbasic) &&
+      NeedsOwnMark(text))
+    text = std::string(kOwnMark) + text;
   if (options.notation && *options.notation != notations::Notation::kZxbasic) {
     std::string lines;
     std::optional<std::uint16_t> autorun;
@@ -538,6 +560,29 @@ int Runner::Make(const Options& options) {
     const bool clean = read_all && probe.error_count() == 0 && probe.Finish().has_value();
     own_errors = probe.errors();
     own_error_count = probe.error_count();
+    // Read as zxbasic's text, but with no mark of it, and other notations
+    // read it differently: a text with no marks at all is magazine text
+    // (blanks in the code are the typist's, not codes); any other
+    // candidate leaves the notation untold.
+    if (clean && !cut && text.rfind(kOwnMark, 0) != 0) {
+      const notations::Detection detected = notations::Detect(options.input, text);
+      if (OwnReadingIsACandidate(detected)) {
+        if (detected.candidates ==
+            std::vector{notations::Notation::kZxbasic, notations::Notation::kMagazine}) {
+          notation = notations::Notation::kMagazine;
+          detected_notation = true;
+        } else {
+          std::string names;
+          for (const notations::Notation candidate : detected.candidates)
+            names += (names.empty() ? "" : ", ") + std::string(notations::NotationName(candidate));
+          SayAbout(options.input,
+                   "could be written in any of these notations, which read it "
+                   "differently: " +
+                       names + "; name one with --notation");
+          return kFailed;
+        }
+      }
+    }
     // A text that fills the memory as zxbasic's lines, or that is larger
     // than any program's text, is not looked at as another tool's.
     if (!clean && read_all && !cut) {

@@ -357,6 +357,80 @@ TEST(Zxbasic, MendsATableOfFaults) {
   }
 }
 
+// A text with no marks of any notation is magazine text, whose blanks in
+// the code are the typist's; list marks zxbasic's own text where its lines
+// alone would read otherwise; a text two notations read differently is
+// refused with both named.
+TEST(Zxbasic, TellsTheNotationOfAText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> options;
+    std::string err;
+    int code;
+    std::string listed;  // zxbasic list of what was made
+  };
+  const Case cases[] = {
+      {"blanks in the code of a text with no marks",
+       "10 LET A = 1\n20 PRINT A ; \"B C\"\n",
+       {},
+       "",
+       0,
+       "10 LET A=1\n20 PRINT A;\"B C\"\n"},
+      {"the same as zxbasic's text: list marks it",
+       "10 LET A = 1\n",
+       {"--notation", "zxbasic"},
+       "",
+       0,
+       "#notation zxbasic\n10 LET A = 1\n"},
+      {"the mark keeps the blanks",
+       "#notation zxbasic\n10 LET A = 1\n",
+       {},
+       "",
+       0,
+       "#notation zxbasic\n10 LET A = 1\n"},
+      {"no blank in the code: no mark", "10 LET A=1\n", {}, "", 0, "10 LET A=1\n"},
+      {"\\{1}: an inverse 1, or the code 1 in zmakebas",
+       "10 PRINT \"\\{1}\"\n",
+       {},
+       "zxbasic: t.bas: could be written in any of these notations, which read it differently: "
+       "zxbasic, zmakebas; name one with --notation\n",
+       1,
+       ""},
+      {"the same named",
+       "10 PRINT \"\\{1}\"\n",
+       {"--notation", "zxbasic"},
+       "",
+       0,
+       "#notation zxbasic\n10 PRINT \"\\{1}\"\n"},
+      {"a mark of another notation",
+       "#notation t2p\n10 CLS\n",
+       {"--notation", "zxbasic"},
+       "zxbasic: t.bas:1:11: #notation names zxbasic's own text only (a text of another notation "
+       "is named with --notation)\nzxbasic: nothing written\n",
+       1,
+       ""},
+  };
+  for (const Case& c : cases) {
+    zxtest::TempDir dir;
+    dir.Write("t.bas", c.text);
+    std::vector<std::string> args = {"make", "t.bas"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto made = RunProgram("zxbasic", args, dir.path());
+    EXPECT_EQ(made.code, c.code) << c.what;
+    EXPECT_EQ(made.err, c.err) << c.what;
+    if (c.code != 0)
+      continue;
+    const auto listed = RunProgram("zxbasic", {"list", "t.p"}, dir.path());
+    EXPECT_EQ(listed.code, 0) << c.what << ": " << listed.err;
+    EXPECT_EQ(listed.out, c.listed) << c.what;
+    // What list wrote makes the same program again.
+    dir.Write("again.bas", listed.out);
+    EXPECT_EQ(RunProgram("zxbasic", {"make", "again.bas"}, dir.path()).code, 0) << c.what;
+    EXPECT_EQ(zxtest::ReadFile(dir.Path("again.p")), zxtest::ReadFile(dir.Path("t.p"))) << c.what;
+  }
+}
+
 // The lines of those texts hold the ZX81's keyword codes.
 TEST(Zxbasic, TypedKeywordsAreKeywordCodes) {
   zxtest::TempDir dir;
