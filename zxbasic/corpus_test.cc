@@ -148,6 +148,54 @@ TEST(ZxbasicCorpus, TheProgramListsAndMakesEachFileAgain) {
   }
 }
 
+// The book's texts (tomwhite__zx81-not-only-30-programs), made with no
+// --notation: the notation is told from each text, and the BASIC area of
+// what is made equals the one of the .P built from the text, but for the
+// texts named here with the cause.
+const std::set<std::string> kBookDifferences = {
+    // The .P's builder rounds .5 and .1 to the nearest; the ZX81 (and
+    // zxbasic) store .5 one bit lower and .1 cut off.
+    "fruit_machine",
+};
+
+TEST(ZxbasicCorpus, TheBookTextsMakeTheirPrograms) {
+  const std::string folder =
+      std::string(ZX_CORPUS_DIR) + "/texts/tomwhite__zx81-not-only-30-programs";
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no corpus texts at " << folder;
+  zxtest::TempDir dir;
+  const std::string made = dir.Path("made.p");
+  // The BASIC area: from 16509 up to D_FILE.
+  const auto basic = [](const std::string& image) {
+    if (image.size() < 116)
+      return std::string();
+    const std::size_t d_file =
+        static_cast<unsigned char>(image[3]) + 256u * static_cast<unsigned char>(image[4]) - 16393u;
+    return d_file < 116 || d_file > image.size() ? std::string() : image.substr(116, d_file - 116);
+  };
+  std::set<std::string> differ;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("src__", 0) != 0)
+      continue;
+    const std::string stem = name.substr(5, name.rfind('.') - 5);
+    const auto program = zxtest::ReadFile(folder + "/web__images__" + stem + ".p");
+    if (!program)
+      continue;
+    const auto make = zxtest::RunProgram("zxbasic", {"make", entry.path().string(), "-o", made});
+    ASSERT_EQ(make.code, 0) << name << ": " << make.err;
+    const auto image = zxtest::ReadFile(made);
+    ASSERT_TRUE(image.has_value()) << name;
+    if (basic(*image) != basic(*program))
+      differ.insert(stem);
+    std::filesystem::remove(made);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 28);
+  EXPECT_EQ(differ, kBookDifferences);
+}
+
 // Literals whose stored bytes lie near their digits' value but come from a
 // conversion that rounds every quotient: FOURIER.P stores .5 as
 // 80 00 00 00 00 where every other program holds 7F 7F FF FF FF.
