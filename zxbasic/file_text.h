@@ -22,7 +22,10 @@
 //   #variables-bytes NN ...  the rest of the variables area as bytes;
 //   #after NN ...          bytes the file holds behind E_LINE;
 //   #image NN ...          a file of no regular layout, all its bytes;
-//   #name NAME, #name-bytes NN ...  a .p81 file's tape name.
+//   #name NAME, #name-bytes NN ...  a .p81 file's tape name;
+//   #notation zxbasic      first: the text is zxbasic's own (list writes
+//                          it where its lines alone would read as another
+//                          notation's: blanks in the code, \{1}).
 // Numbers are written as the ZX81 prints them, followed by \[NN NN NN NN
 // NN] when those digits would not give the same five bytes.
 #ifndef ZXBASIC_FILE_TEXT_H_

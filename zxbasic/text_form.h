@@ -15,7 +15,9 @@
 //   \"       a double quote that opens or closes a string but does not pair
 //            with the one before it into the quote image "";
 //   \[NN NN NN NN NN]  right after a number's digits: the number's five
-//            hidden bytes, when they are not the ones its digits give.
+//            hidden bytes, when they are not the ones its digits give or
+//            when the text behind would lengthen the number (EXP after
+//            digits or a point: 1\[81 00 00 00 00]EXP 0).
 // The text of a body is unique: ListBasicBody gives the one text of every
 // body, and ParseBasicLine accepts exactly the texts ListBasicLine gives.
 #ifndef ZXBASIC_TEXT_FORM_H_
