@@ -1,6 +1,7 @@
 #include "zxtape/run.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "tape/programs.h"
+#include "tape/signal.h"
 #include "testing/run_program.h"
+#include "testing/tape_channel.h"
 #include "testing/test_files.h"
 #include "testing/zx80_builder.h"
 #include "testing/zx81_builder.h"
@@ -327,6 +331,50 @@ TEST_F(ZxtapeFiles, MergesTwoReadingsDamagedInDifferentPlaces) {
   EXPECT_EQ(Zxtape({"list", one}).code, kExitDamaged);
   EXPECT_EQ(Zxtape({"list", two}).code, kExitDamaged);
   const Result r = Zxtape({"read", one, two, "--merge", "-o", out});
+  EXPECT_EQ(r.code, kExitWhole) << r.out << r.err;
+  EXPECT_TRUE(zxtest::ReadFile(out + "/X.p") == zxtest::ToText(image)) << r.out;
+}
+
+// Two readings of one tape through a worn channel (hiss, 3 ms dropouts in
+// different places): each alone loses bytes; merged, the program is whole.
+TEST_F(ZxtapeFiles, MergesTwoWornReadings) {
+  const Bytes image = LongerProgram();
+  constexpr int kRate = 11025;
+  std::vector<float> clean;
+  tape::EncodeOptions options;
+  options.rate = kRate;
+  tape::Encoder encoder(options, [&](std::span<const float> piece) {
+    clean.insert(clean.end(), piece.begin(), piece.end());
+    return true;
+  });
+  const std::vector<std::uint8_t> name = {0xBD};  // "X"
+  ASSERT_TRUE(encoder.Program(tape::TapeBytes(zx::Machine::kZx81, name, image)));
+  std::vector<std::string> readings;
+  for (const std::uint64_t seed : {7u, 8u}) {
+    zxtest::TapeChannel channel;
+    channel.seed = seed;
+    channel.snr_db = 30;
+    channel.dropout_every_s = 2;
+    channel.dropout_ms = 3;
+    const std::vector<float> worn = zxtest::ApplyTapeChannel(clean, kRate, channel);
+    const std::string path = dir_.Path("worn-" + std::to_string(seed) + ".wav");
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sf_write_float(f, worn.data(), static_cast<sf_count_t>(worn.size())),
+              static_cast<sf_count_t>(worn.size()));
+    sf_close(f);
+    const Result alone = Zxtape({"list", path});
+    EXPECT_EQ(alone.code, kExitDamaged) << alone.out;
+    EXPECT_NE(alone.out.find("not read with confidence"), std::string::npos) << alone.out;
+    readings.push_back(path);
+  }
+  const std::string out = dir_.Path("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
+  const Result r = Zxtape({"read", readings[0], readings[1], "--merge", "-o", out});
   EXPECT_EQ(r.code, kExitWhole) << r.out << r.err;
   EXPECT_TRUE(zxtest::ReadFile(out + "/X.p") == zxtest::ToText(image)) << r.out;
 }
