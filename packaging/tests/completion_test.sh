@@ -94,6 +94,30 @@ check "TITLE" multiview frog.txt ti
 check "" multiview frog.txt TITLE ""
 check "FONTNAME FONTSIZE" Multiview frog.txt font
 
+# zxtape: its commands, then each command's options, their values and its
+# files, in a folder of its own (so the sets above stay as they are).
+mkdir -p tapes/sub && cd tapes || exit 1
+touch a.wav B.TZX c.flac prog.p zx.o notes.txt
+check "write play read list --help --version" zxtape ""
+check "read" zxtape re
+check "prog.p zx.o sub" zxtape write ""
+check "prog.p zx.o sub" zxtape play ""
+check "a.wav B.TZX c.flac sub" zxtape read ""
+check "a.wav B.TZX c.flac sub" zxtape list prog.p ""
+check "a.wav B.TZX sub" zxtape write prog.p -o ""
+check "sub" zxtape read a.wav -o ""
+check "sub" zxtape read a.wav --output ""
+check "--force --format" zxtape read --f
+check "--keep-damaged" zxtape read --k
+check "--merge" zxtape list --
+check "--invert" zxtape write prog.p --i
+check "wav tzx" zxtape write prog.p --type ""
+check "8 16" zxtape write prog.p --bits ""
+check "rom tzx nocash" zxtape play prog.p --timing ""
+check "p 81 p81" zxtape read a.wav --format ""
+check "" zxtape write prog.p --name ""
+cd .. || exit 1
+
 if [[ $failures -ne 0 ]]; then
   echo "$failures of $cases completion cases failed" >&2
   exit 1
