@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "cli/files.h"
+#include "cli/options.h"
 #include "cli/output_file.h"
 #include "platform/file_claims.h"
 #include "zx/format_error.h"
@@ -217,73 +218,90 @@ class Runner {
 };
 
 std::optional<int> Runner::ParseArguments(const std::vector<std::string>& args, Options& options) {
-  std::vector<std::string> words;
-  bool options_end = false;
+  enum : int {
+    kOutput = 'o',
+    kForce = 'f',
+    kHelp = 'h',
+    kVersion = 1000,
+    kAllowFull,
+    kAutorun,
+    kMachine,
+    kName,
+    kNotation
+  };
+  static constexpr cli::OptionSpec kSpecs[] = {
+      {kOutput, "output", 'o', true},       {kForce, "force", 'f', false},
+      {kHelp, "help", 'h', false},          {kVersion, "version", 0, false},
+      {kAllowFull, "allow-full", 0, false}, {kAutorun, "autorun", 0, true},
+      {kMachine, "machine", 0, true},       {kName, "name", 0, true},
+      {kNotation, "notation", 0, true},
+  };
+  const cli::OptionScan scan = cli::ScanOptions(args, kSpecs);
   std::optional<std::string> autorun_text;
   std::optional<std::string> machine_text;
   std::optional<std::string> notation_text;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& arg = args[k];
-    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-      words.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(ZXBASIC_USAGE, console_.out);
-      return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
-    }
-    if (arg == "--version") {
-      std::fputs(cli::VersionText(ZXBASIC_VERSION).c_str(), console_.out);
-      return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
-    }
-    if (arg == "--force" || arg == "-f") {
-      options.force = true;
-      continue;
-    }
-    if (arg == "--allow-full") {
-      options.allow_full = true;
-      continue;
-    }
-    // The options that take a value: "-o FILE", "-oFILE", "--output FILE",
-    // "--output=FILE", and the same for --autorun, --machine, --name and
-    // --notation.
+  // The options in the order given, up to a fault: --help and --version
+  // answer at once, a value option given twice is refused.
+  for (const cli::GivenOption& given : scan.arguments.options) {
     std::optional<std::string>* target = nullptr;
-    std::string value;
-    bool attached = false;
-    if (arg.rfind("-o", 0) == 0 && arg.rfind("--", 0) != 0) {
-      target = &options.output;
-      attached = arg.size() > 2;
-      value = arg.substr(2);
-    } else {
-      for (const auto& [name, slot] : {std::pair{std::string("--output"), &options.output},
-                                       std::pair{std::string("--autorun"), &autorun_text},
-                                       std::pair{std::string("--machine"), &machine_text},
-                                       std::pair{std::string("--name"), &options.name},
-                                       std::pair{std::string("--notation"), &notation_text}}) {
-        if (arg == name) {
-          target = slot;
-        } else if (arg.rfind(name + "=", 0) == 0) {
-          target = slot;
-          attached = true;
-          value = arg.substr(name.size() + 1);
-        }
-      }
+    switch (given.id) {
+      case kHelp:
+        std::fputs(ZXBASIC_USAGE, console_.out);
+        return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
+      case kVersion:
+        std::fputs(cli::VersionText(ZXBASIC_VERSION).c_str(), console_.out);
+        return std::fflush(console_.out) == 0 && !std::ferror(console_.out) ? kDone : kFailed;
+      case kForce:
+        options.force = true;
+        break;
+      case kAllowFull:
+        options.allow_full = true;
+        break;
+      case kOutput:
+        target = &options.output;
+        break;
+      case kAutorun:
+        target = &autorun_text;
+        break;
+      case kMachine:
+        target = &machine_text;
+        break;
+      case kName:
+        target = &options.name;
+        break;
+      case kNotation:
+        target = &notation_text;
+        break;
+      default:
+        break;
     }
     if (target == nullptr)
-      return UsageError("unknown option '" + arg + "'");
-    if (!attached) {
-      if (k + 1 >= args.size())
-        return UsageError("option '" + arg + "' needs a value");
-      value = args[++k];
-    }
+      continue;
     if (target->has_value())
-      return UsageError("option '" + arg + "' is given twice");
-    *target = value;
+      return UsageError("option '" + given.spelled + "' is given twice");
+    *target = given.value;
   }
+  if (scan.fault) {
+    const cli::OptionFault& fault = *scan.fault;
+    switch (fault.kind) {
+      case cli::OptionFaultKind::kUnknown:
+        return UsageError("unknown option '" + fault.word + "'");
+      case cli::OptionFaultKind::kNeedsValue:
+        return UsageError("option '" + fault.option + "' needs a value");
+      case cli::OptionFaultKind::kTakesNoValue:
+        return UsageError("option '" + fault.spelled + "' takes no value ('" + fault.word + "')");
+      case cli::OptionFaultKind::kAmbiguous: {
+        std::string names;
+        for (std::size_t k = 0; k < fault.candidates.size(); ++k)
+          names += (k == 0                             ? ""
+                    : k + 1 == fault.candidates.size() ? " or "
+                                                       : ", ") +
+                   fault.candidates[k];
+        return UsageError("option '" + fault.option + "' is ambiguous: " + names);
+      }
+    }
+  }
+  const std::vector<std::string>& words = scan.arguments.operands;
 
   if (words.empty())
     return UsageError("no command: list or make");

@@ -64,12 +64,36 @@ TEST(Zxbasic, BadUsageEndsWithTwo) {
       {{"make", "a.bas", "--autorun", "65536"}, "--autorun takes a line number"},
       {{"make", "-"}, "name the output with -o"},
       {{"make", "a.bas", "-o", ""}, "the output name is empty"},
+      {{"make", "a.bas", "--force=1"}, "option '--force' takes no value ('--force=1')"},
+      {{"make", "a.bas", "--n", "x"}, "option '--n' is ambiguous: --name or --notation"},
+      {{"make", "a.bas", "-fx"}, "unknown option '-fx'"},
   };
   for (const Case& c : cases) {
     const auto run = RunProgram("zxbasic", c.args);
     EXPECT_EQ(run.code, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Try 'zxbasic --help'."), std::string::npos) << run.err;
+  }
+}
+
+// Options as the suite's other programs take them: a long name by an
+// unambiguous start, short options in a cluster, a value attached.
+TEST(Zxbasic, OptionsInEveryForm) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"make", "h.bas", "--out", "x.p"},
+      {"make", "h.bas", "--output=x.p"},
+      {"make", "h.bas", "-ox.p"},
+      {"make", "-fo", "x.p", "h.bas"},
+      {"make", "h.bas", "--fo", "-o", "x.p", "--notat=zxbasic"},
+  };
+  for (const auto& args : forms) {
+    zxtest::TempDir dir;
+    dir.Write("h.bas", "10 PRINT \"HELLO\"\n");
+    dir.Write("x.p", "old");
+    const auto run = RunProgram("zxbasic", args, dir.path());
+    EXPECT_EQ(run.code, 0) << args[2] << ": " << run.err;
+    EXPECT_EQ(run.err, "") << args[2];
+    EXPECT_NE(zxtest::ReadFile(dir.Path("x.p")), std::optional<std::string>("old")) << args[2];
   }
 }
 
