@@ -170,8 +170,8 @@ TEST_P(OutputRules, AReplacedFileKeepsItsGroupAndMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, OutputRules, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                           return info.param.label;
+                         [](const ::testing::TestParamInfo<Writer>& writer) {
+                           return writer.param.label;
                          });
 
 }  // namespace
