@@ -219,6 +219,16 @@ TEST_F(ZxtapeFiles, SaysWhatItFindsInBadTapes) {
   Bytes short_bytes = WavHeader(0x7FFFFFF0u);
   short_bytes.resize(short_bytes.size() + 2000, 0);
   const std::string short_wav = dir_.Write("short.wav", short_bytes);
+  // Header values out of range: a rate of 4000 Hz, 65535 channels.
+  Bytes slow_bytes = WavHeader(1000);
+  slow_bytes.resize(slow_bytes.size() + 2000, 0);
+  slow_bytes[24] = 0xA0;  // 4000 = 0x0FA0
+  slow_bytes[25] = 0x0F;
+  const std::string slow_wav = dir_.Write("slow.wav", slow_bytes);
+  Bytes many_bytes = slow_bytes;
+  many_bytes[22] = 0xFF;
+  many_bytes[23] = 0xFF;
+  const std::string many_wav = dir_.Write("many.wav", many_bytes);
   const std::string missing = dir_.Path("missing.wav");
   struct Case {
     std::string file;
@@ -246,6 +256,12 @@ TEST_F(ZxtapeFiles, SaysWhatItFindsInBadTapes) {
        short_wav + ": WAV (Microsoft), Signed 16 bit PCM, 11025 Hz, mono\n"
                    "  no ZX81 or ZX80 signal found in it\n",
        "zxtape: " + short_wav + ": no ZX81 or ZX80 signal found in it\n"},
+      {slow_wav, "",
+       "zxtape: cannot read " + slow_wav + ": its rate of 4000 Hz is outside 8000 to 768000 Hz\n"},
+      {many_wav, "",
+       "zxtape: cannot read " + many_wav +
+           ": neither a TZX file nor a recording libsndfile reads (Too many channels "
+           "specified.)\n"},
       {missing, "", "zxtape: cannot read " + missing + ": No such file or directory\n"},
       {dir_.path(), "", "zxtape: cannot read " + dir_.path() + ": it is a folder\n"},
   };
