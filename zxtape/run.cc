@@ -665,7 +665,8 @@ bool Run::ReadTape(const std::string& file, bool list_blocks, Reading& reading) 
     return false;
   }
   Say(file + ": TZX " + std::to_string(contents.major) + "." + std::to_string(contents.minor) +
-      ", " + std::to_string(contents.blocks.size()) + " blocks");
+      ", " + std::to_string(contents.blocks.size()) +
+      (contents.blocks.size() == 1 ? " block" : " blocks"));
   if (list_blocks) {
     for (std::size_t i = 0; i < contents.blocks.size(); ++i) {
       const tape::TzxBlockInfo& b = contents.blocks[i];

@@ -240,7 +240,7 @@ TEST_F(ZxtapeFiles, SaysWhatItFindsInBadTapes) {
        silence + ": WAV (Microsoft), Signed 16 bit PCM, 11025 Hz, mono\n"
                  "  no ZX81 or ZX80 signal found in it\n",
        "zxtape: " + silence + ": no ZX81 or ZX80 signal found in it\n"},
-      {text_only, text_only + ": TZX 1.20, 1 blocks\n  no ZX81 or ZX80 program in it\n",
+      {text_only, text_only + ": TZX 1.20, 1 block\n  no ZX81 or ZX80 program in it\n",
        "zxtape: " + text_only + ": no ZX81 or ZX80 program in it\n"},
       {cut, "",
        "zxtape: cannot read " + cut + ": block 19h at offset 11 needs 4 bytes; the file has 1\n"},
