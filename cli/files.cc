@@ -78,6 +78,19 @@ ReadResult ReadWholeFile(const std::string& name, std::size_t max_size) {
     const int error = errno;
     return Failed(ReadError::kUnreadable, std::strerror(error));
   }
+  if (owned.valid() && S_ISFIFO(info.st_mode)) {
+    // A named FIFO opened without waiting reads as empty until a writer
+    // comes; it is opened again waiting for one, as any reader of a FIFO
+    // does, so that its bytes are read and not taken for an empty file.
+    const std::optional<platform::HostPlace> place = platform::HostPlaceOf(name);
+    UniqueFd waited(place ? platform::OpenHostPlace(*place, O_RDONLY | O_NOCTTY) : -1);
+    if (!waited.valid()) {
+      const int error = errno;
+      return Failed(OpenErrorKind(error), std::strerror(error));
+    }
+    owned = std::move(waited);
+    fd = owned.get();
+  }
   if (S_ISDIR(info.st_mode))
     return Failed(ReadError::kFolder, "it is a folder");
   ReadResult result;

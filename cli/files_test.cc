@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,24 @@ TEST(ReadWholeFile, StandardInputAndPipes) {
   const cli::ReadResult endless = cli::ReadWholeFile("/dev/zero", 70000);
   EXPECT_EQ(endless.error, cli::ReadError::kTooLarge);
   EXPECT_EQ(endless.message, "it is larger than 70000 bytes");
+}
+
+// A named FIFO whose writer comes later is read, not taken for an empty
+// file.
+TEST(ReadWholeFile, AFifoIsReadOnceItsWriterComes) {
+  zxtest::TempDir dir;
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feed([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    cli::WriteAll(writer, "through the fifo");
+    close(writer);
+  });
+  const cli::ReadResult result = cli::ReadWholeFile(fifo, 100);
+  feed.join();
+  EXPECT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(Text(result.bytes), "through the fifo");
 }
 
 // While the result lives, no output of this process may replace the file

@@ -140,6 +140,17 @@ bool ReadTextFile(const std::string& name, std::string& text, bool& cut, std::st
     reason = std::strerror(errno);
     return false;
   }
+  if (owned.valid() && S_ISFIFO(info.st_mode)) {
+    // Opened without waiting, a FIFO reads as empty until its writer comes:
+    // it is opened again waiting for one, so that no empty program is made.
+    cli::UniqueFd waited(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!waited.valid()) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    owned = std::move(waited);
+    fd = owned.get();
+  }
   if (S_ISDIR(info.st_mode)) {
     reason = "it is a folder";
     return false;

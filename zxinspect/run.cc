@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/files.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "platform/file_claims.h"
@@ -56,22 +57,6 @@ struct Options {
   int scale = 2;
   std::optional<Machine> machine;
   std::vector<std::string> files;
-};
-
-// Closes a descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // Closes a stream when it goes.
@@ -312,7 +297,7 @@ class Run {
                      options);
     }
     // Not blocking on a FIFO without a writer; reads block again below.
-    Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    cli::UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
       return NotRead(file, std::strerror(errno), options);
     struct stat info;
@@ -320,6 +305,13 @@ class Run {
       return NotRead(file, std::strerror(errno), options);
     if (S_ISDIR(info.st_mode))
       return NotRead(file, "it is a folder", options);
+    if (S_ISFIFO(info.st_mode)) {
+      // Opened without waiting, a FIFO reads as empty until its writer
+      // comes: it is opened again waiting for one.
+      fd = cli::UniqueFd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.get() < 0)
+        return NotRead(file, std::strerror(errno), options);
+    }
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     // The input's identity stays claimed, so that the PNG cannot replace it.
     std::optional<platform::FileClaim> claim =
