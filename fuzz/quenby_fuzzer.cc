@@ -14,8 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The verdict is the validity test of the block, and nothing else.
-  const bool valid =
-      zx81::IsValidZx81Program(zx81::ReadZx81SystemVariables(data, std::min(size, zx81::ZX81_SYSVARS_SIZE)));
+  const bool valid = zx81::IsValidZx81Program(
+      zx81::ReadZx81SystemVariables(data, std::min(size, zx81::ZX81_SYSVARS_SIZE)));
   const char* broken = listing::CheckListingFile(WriteZx81Listing, std::span(data, size), valid,
                                                  "\nThis is not a valid ZX81 program file!");
   if (broken != nullptr)

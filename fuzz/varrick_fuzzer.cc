@@ -14,8 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The verdict is the validity test of the block, and nothing else.
-  const bool valid =
-      zx80::IsValidZx80Program(zx80::ReadZx80SystemVariables(data, std::min(size, zx80::ZX80_SYSVARS_SIZE)));
+  const bool valid = zx80::IsValidZx80Program(
+      zx80::ReadZx80SystemVariables(data, std::min(size, zx80::ZX80_SYSVARS_SIZE)));
   const char* broken = listing::CheckListingFile(WriteZx80Listing, std::span(data, size), valid,
                                                  "\nThis is not a valid ZX80 program file!");
   if (broken != nullptr)

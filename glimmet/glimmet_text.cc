@@ -59,7 +59,7 @@ const listing::TextTable& GlimmetPlainTexts() {
 const listing::TextTable& GlimmetUtf8Texts() {
   static const listing::TextTable utf8([](std::uint8_t code) {
     return zx81::IsZx81Graphic(code) ? std::string(zx81::Zx81CharacterUtf8(code))
-                               : cli::Latin1ToUtf8(kPlainTexts[code]);
+                                     : cli::Latin1ToUtf8(kPlainTexts[code]);
   });
   return utf8;
 }

@@ -8,6 +8,7 @@
 namespace {
 
 // Codes 0 to 63: the ZX81 character set.
+// clang-format off
 constexpr std::string_view kCharacters[] = {
     " ",
     // The graphics, as the Spectrum font draws them.
@@ -22,6 +23,7 @@ constexpr std::string_view kCharacters[] = {
     "G",  "H",    "I",    "J",    "K",    "L",    "M",    "N",    "O",    "P",    "Q",
     "R",  "S",    "T",    "U",    "V",    "W",    "X",    "Y",    "Z",
 };
+// clang-format on
 static_assert(std::size(kCharacters) == 64);
 
 // Codes 64 to 127: function tokens, extension keywords and unused codes.

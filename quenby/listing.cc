@@ -84,8 +84,9 @@ WalkResult WalkZx81Program(listing::ByteReader& in, listing::ListingOutput& out,
     address += zx81::ZX81_LINE_HEADER_SIZE;
   }
   while (address < d_file) {
-    const std::size_t plain = listing::PutPlainCodes(
-        in, out, table, static_cast<std::size_t>(d_file - address), zx81::ZX81_NEWLINE, zx81::ZX81_NUMBER_MARK);
+    const std::size_t plain =
+        listing::PutPlainCodes(in, out, table, static_cast<std::size_t>(d_file - address),
+                               zx81::ZX81_NEWLINE, zx81::ZX81_NUMBER_MARK);
     address += static_cast<long long>(plain);
     position += static_cast<long long>(plain);
     if (address >= d_file)
