@@ -173,20 +173,28 @@ TEST(ZxbasicFullOutput, AFullDevice) {
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"hello.bas"});
 }
 
-// A folder that may not be written (for a user who is not root).
+// A folder that may not be written; where the test runs as root, zxbasic
+// runs as another user (nobody) through setpriv, as root writes anywhere.
 TEST(ZxbasicFullOutput, AFolderThatMayNotBeWritten) {
   if (!zxfault::HaveProgram("zxbasic"))
     GTEST_SKIP() << "zxbasic is not built";
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root writes into any folder";
+  const bool root = geteuid() == 0;
   zxtest::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
   const std::string text = dir.Write("hello.bas", "10 CLS\n");
+  std::filesystem::permissions(text, std::filesystem::perms(0644));
   const std::string locked = dir.Path("locked");
   std::filesystem::create_directory(locked);
   const std::string old = locked + "/old.p";
   std::ofstream(old) << "old contents";
-  std::filesystem::permissions(locked, std::filesystem::perms(0500));
-  const auto run = zxfault::RunProgram("zxbasic", {"make", text, "-o", old});
+  std::filesystem::permissions(old, std::filesystem::perms(0666));
+  std::filesystem::permissions(locked, std::filesystem::perms(0555));
+  const std::vector<std::string> command = {"make", text, "-o", old};
+  std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        zxfault::ProgramPath("zxbasic")};
+  as_nobody.insert(as_nobody.end(), command.begin(), command.end());
+  const auto run = root ? zxfault::RunProgram("/usr/bin/setpriv", as_nobody)
+                        : zxfault::RunProgram("zxbasic", command);
   std::filesystem::permissions(locked, std::filesystem::perms(0700));
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("cannot be written"), std::string::npos) << run.err;
