@@ -81,12 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t columns = size > 0 ? data[0] : 80;
     FUZZ_CHECK(multiview::TerminalRows(listing, columns) >= listing.lines.size());
     CheckTerminalText(multiview::TerminalText(bytes, font));
-    // The simple glyphs hold no character past U+FFFF (the grey halves).
+    // In the simple glyphs a listing (ISO 8859-1) holds no character past
+    // U+FFFF (the grey halves are drawn without them); a UTF-8 text keeps
+    // its own characters, whatever they are.
     const std::string simple =
         multiview::TerminalText(bytes, font, multiview::ViewerGlyphs::kSimple);
     CheckTerminalText(simple);
-    for (char c : simple)
-      FUZZ_CHECK(static_cast<unsigned char>(c) < 0xF0);
+    if (!multiview::IsMultiByteUtf8(bytes)) {
+      for (char c : simple)
+        FUZZ_CHECK(static_cast<unsigned char>(c) < 0xF0);
+    }
   }
   // The bytes as a FONTNAME: the Spectrum font for its two names only.
   std::string upper(bytes);
