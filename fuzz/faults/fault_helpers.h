@@ -5,7 +5,9 @@
 #define FUZZ_FAULTS_FAULT_HELPERS_H_
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +56,45 @@ class InputInFolder : public ::testing::Test {
   zxtest::TempDir dir_;
   std::string input_;
   std::string sum_;
+};
+
+// A file system that holds 64 KiB and no more, where one can be had: a
+// tmpfs of that size mounted in a mount namespace of this test process (the
+// programs it starts see it). Not there when mounting is not allowed.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& folder);
+  ~SmallTmpfs();
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  // Makes the file system read-only.
+  bool ReadOnly();
+  // Fills the file system up to its last byte with the file `name`.
+  void Fill(const std::string& name);
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// While it lives, every file this process and the programs it starts write
+// is limited to `bytes`: a write past it fails with EFBIG, or sends SIGXFSZ
+// to a program that does not ignore it. With `ignore_sigxfsz` the signal is
+// ignored here too, and so by the programs started.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes = 64 << 10, bool ignore_sigxfsz = false);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_;
+  bool set_ = false;
+  bool ignored_ = false;
+  void (*old_)(int) = SIG_DFL;
 };
 
 }  // namespace zxfault

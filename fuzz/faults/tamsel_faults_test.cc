@@ -204,46 +204,8 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// A file system that holds 64 KiB and no more, where one can be had: a
-// tmpfs of that size mounted in a mount namespace of this test process (the
-// programs it starts see it). Not there when mounting is not allowed.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directory(folder);
-    mounted_ = unshare(CLONE_NEWNS) == 0 &&
-               mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("tamsel-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_)
-      umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
-
-// Limits the size of every file this process and the programs it starts
-// write to 64 KiB while it lives: a write past it fails with EFBIG (or
-// sends SIGXFSZ to a program that does not ignore it).
-class FileSizeLimit {
- public:
-  FileSizeLimit() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = 64 << 10;
-    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  bool set() const { return set_; }
-
- private:
-  rlimit saved_;
-  bool set_ = false;
-};
+using zxfault::FileSizeLimit;
+using zxfault::SmallTmpfs;
 
 // A write that fails part-way through an output reached through a link
 // leaves the old contents, the link, and no other file: on a full 64 KiB

@@ -59,40 +59,8 @@ std::string LargeProgram(std::size_t size) {
   return image;
 }
 
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directory(folder);
-    mounted_ = unshare(CLONE_NEWNS) == 0 &&
-               mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("zxbasic-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_)
-      umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
-
-class FileSizeLimit {
- public:
-  FileSizeLimit() {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = 64 << 10;
-    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  bool set() const { return set_; }
-
- private:
-  rlimit saved_;
-  bool set_ = false;
-};
+using zxfault::FileSizeLimit;
+using zxfault::SmallTmpfs;
 
 // A text and a program each larger than 64 KiB fail on a full tmpfs and
 // under a file-size limit; the old output, its hard and symbolic links and

@@ -101,64 +101,12 @@ TEST_F(ZxinspectFaults, AClosedStandardOutput) {
   EXPECT_FALSE(zxtest::FileExists(dir_.Path("s.png")));
 }
 
-// A file system that holds 64 KiB and no more, mounted in a mount
-// namespace of this test process (the programs it starts see it); not
-// there when mounting is not allowed.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directory(folder);
-    mounted_ = unshare(CLONE_NEWNS) == 0 &&
-               mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("zxinspect-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_)
-      umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  // Makes the file system read-only.
-  bool ReadOnly() {
-    return mount("zxinspect-test", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                 "size=64k,mode=0700") == 0;
-  }
-  // Fills the file system up to its last byte with the file `name`.
-  void Fill(const std::string& name) {
-    std::ofstream filler(folder_ + "/" + name, std::ios::binary);
-    const std::string block(4096, 'x');
-    for (int i = 0; i < 64 && filler.write(block.data(), 4096); ++i) {
-    }
-    for (int i = 0; i < 4096 && filler.put('x'); ++i) {
-    }
-  }
+using zxfault::SmallTmpfs;
 
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
-
-// While it lives, every file this process and the programs it starts write
-// is limited to `bytes`, and SIGXFSZ is ignored, so that a write past the
-// limit fails with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    old_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_);
-  }
-  bool set() const { return set_; }
-
- private:
-  rlimit saved_;
-  bool set_ = false;
-  void (*old_)(int) = SIG_DFL;
+// The file-size limit with SIGXFSZ ignored, so that a write past it fails
+// with EFBIG.
+struct FileSizeLimit : zxfault::FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) : zxfault::FileSizeLimit(bytes, true) {}
 };
 
 // An existing PNG, reached by its name, a hard link and a symbolic link,
