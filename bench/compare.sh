@@ -278,10 +278,15 @@ for row in "${rows[@]}"; do
       "$(awk -v b="$b" 'BEGIN {print b * 1000}')" "$ratio" "$low" "$high" "-" "-" "(no target)"
     continue
   fi
-  mem=$(printf '%s\n' "${peak_kib[$name@1M]}" "${peak_kib[$name@64M]}" "${peak_kib[$name@1G]}" | sort -g | tail -n 1)
+  # A row without a memory target (zxtape's) has no peak measured.
+  mem_shown=-
+  if [[ $mem_target != - ]]; then
+    mem=$(printf '%s\n' "${peak_kib[$name@1M]}" "${peak_kib[$name@64M]}" "${peak_kib[$name@1G]}" | sort -g | tail -n 1)
+    mem_shown=$(mib "$mem")
+  fi
   verdict=$(awk -v r="$ratio" -v g="$target" 'BEGIN {print (r <= g) ? "met" : "MISSED"}')
   printf '%-44s %9.2f %9.2f %6.2f %5.2f-%-5.2f %6.1f %8s  %s\n' "$shown" "$(awk -v t="$t" 'BEGIN {print t * 1000}')" \
-    "$(awk -v b="$b" 'BEGIN {print b * 1000}')" "$ratio" "$low" "$high" "$target" "$(mib "$mem")" "$verdict"
+    "$(awk -v b="$b" 'BEGIN {print b * 1000}')" "$ratio" "$low" "$high" "$target" "$mem_shown" "$verdict"
   # Three decimals, so that a ratio just over its target never reads as equal to it.
   [[ $verdict == met ]] || missed+=("$shown: ratio $(printf '%.3f' "$ratio") over the target $target")
 done
