@@ -412,15 +412,15 @@ done
 # zxinspect's reports, text and JSON, of the full program and (with the
 # corpus) of the real one and the real one padded to 1 MiB, against the
 # SHA-256 of the reports zxinspect gave before its reading and writing were
-# made leaner (the same bytes since). The files are named relatively, as the
+# made leaner, with the autorun line (text) and member (JSON) added since. The files are named relatively, as the
 # reports show the name given.
 declare -A zxinspect_report=(
   [full81.p]=37425d83dd26016bebe5bd54e7b903243378e99442d95ecb7e1482a08ae9cbba
-  [--json full81.p]=5cdf3349329d883a8b150ae56a1dd3ab8623cef4937d342cb596eb69d812850a
-  [real81.p]=4bea5677c2ee6f6f7c9a82b825412125f2626ea516e3ceb673d6c25f1eacf5af
-  [--json real81.p]=474cf0a2ca4b6246a3c22f67b575b33f85a86febc945c12cbe8bb436cb3f6445
-  [real81-1M.p]=75e30e9e553f8b3002693fbd5291cce9d8a96bfee9a9b80d20fb4c16c8fe3be5
-  [--json real81-1M.p]=b2ca29e2204f158af14102853493b691d20af6611baeb2a6da77f16cf52c3ee9
+  [--json full81.p]=1366e156731289b7922e9ca0a54f248f3d352acd66044171e59960df5918fcdf
+  [real81.p]=2532a2ac8fc82a39ca5b45c5674786696671625d95a1c27a7699db1cff20bd23
+  [--json real81.p]=fdb1a0da8e5cdc0bc8b98684dab183a79535df372b1683b8328c2e97e6450f44
+  [real81-1M.p]=208e694488b357417880f0e08a7b08983a7685942bebe3b26e417f6501a0bd8e
+  [--json real81-1M.p]=1fa0677388ad173e452c2ed7beb267c91edb26665a5ddffd2e496652815aef96
 )
 if have zxinspect; then
   for words in "full81.p" "--json full81.p" "real81.p" "--json real81.p" "real81-1M.p" "--json real81-1M.p"; do
