@@ -199,17 +199,26 @@ TEST_F(ZxinspectFaults, AnEndingSignalMidWriteLeavesTheOldPng) {
       std::atomic<bool> done = false;
       zxfault::Run run;
       std::thread runner([&] {
-        run = zxfault::RunProgram("zxinspect", {"--scale", "16", "--screen", png, frog_}, options);
+        try {
+          run =
+              zxfault::RunProgram("zxinspect", {"--scale", "16", "--screen", png, frog_}, options);
+        } catch (const std::exception& e) {
+          run.err = e.what();  // run.code stays -1: the test fails, it does not end
+        }
         done = true;
       });
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       // The zxinspect this test started: the one child whose command line
       // names `png`.
-      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (done || pid.find_first_not_of("0123456789") != std::string::npos)
+      // Processes come and go while /proc is read: the walk must not throw
+      // (the runner thread would be left unjoined), so errors end it.
+      std::error_code walk_error;
+      for (std::filesystem::directory_iterator it("/proc", walk_error), end;
+           !walk_error && it != end; it.increment(walk_error)) {
+        const std::string pid = it->path().filename().string();
+        if (done || pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
           continue;
-        std::ifstream cmdline(entry.path() / "cmdline");
+        std::ifstream cmdline(it->path() / "cmdline");
         std::string args((std::istreambuf_iterator<char>(cmdline)), {});
         if (args.find(png) != std::string::npos && args.find("zxinspect") != std::string::npos)
           kill(std::stoi(pid), sig);
