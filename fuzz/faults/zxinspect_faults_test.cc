@@ -4,6 +4,7 @@
 // that survives every failed write with its bytes and links - under a
 // file-size limit, on a full file system, in a read-only folder and when
 // an ending signal comes in the middle of the write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -204,22 +205,41 @@ TEST_F(ZxinspectFaults, AnEndingSignalMidWriteLeavesTheOldPng) {
               zxfault::RunProgram("zxinspect", {"--scale", "16", "--screen", png, frog_}, options);
         } catch (const std::exception& e) {
           run.err = e.what();  // run.code stays -1: the test fails, it does not end
+        } catch (...) {
+          run.err = "an exception that is no std::exception";
         }
         done = true;
       });
+      // Joined on every way out of this scope, so that nothing below can
+      // leave the runner unjoined.
+      struct Joiner {
+        std::thread& thread;
+        ~Joiner() {
+          if (thread.joinable())
+            thread.join();
+        }
+      } joiner{runner};
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       // The zxinspect this test started: the one child whose command line
       // names `png`.
-      // Processes come and go while /proc is read: the walk must not throw
-      // (the runner thread would be left unjoined), so errors end it.
+      // Processes come and go while /proc is read: neither the walk nor a
+      // read may throw, so errors end the walk and a failed read reads
+      // nothing.
       std::error_code walk_error;
       for (std::filesystem::directory_iterator it("/proc", walk_error), end;
            !walk_error && it != end; it.increment(walk_error)) {
         const std::string pid = it->path().filename().string();
         if (done || pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
           continue;
-        std::ifstream cmdline(it->path() / "cmdline");
-        std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+        // Read with read(2): a process gone between the walk and the read
+        // fails the read (ESRCH), which a stream would throw.
+        std::string args;
+        if (const int fd = open((it->path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+          char buffer[4096];
+          for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+            args.append(buffer, static_cast<std::size_t>(got));
+          close(fd);
+        }
         if (args.find(png) != std::string::npos && args.find("zxinspect") != std::string::npos)
           kill(std::stoi(pid), sig);
       }
