@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "platform/file_claims.h"
+#include "zx/bytes.h"
 #include "zx/format_error.h"
 #include "zx/program_file.h"
 #include "zxbasic/file_text.h"
@@ -80,10 +81,7 @@ std::string HexText(std::span<const std::uint8_t> bytes) {
 // while as a ZX80 program's (from 16384) they lie in order and end where
 // the file ends.
 bool LooksLikeZx80(std::span<const std::uint8_t> image) {
-  auto word = [&](std::size_t offset) {
-    return offset + 1 < image.size() ? unsigned{image[offset]} | unsigned{image[offset + 1]} << 8
-                                     : 0u;
-  };
+  auto word = [&](std::size_t offset) { return unsigned{zx::WordLowFirst(image, offset)}; };
   if (image.size() < 40)
     return false;
   const unsigned d_file = word(3);
@@ -100,10 +98,7 @@ bool LooksLikeZx80(std::span<const std::uint8_t> image) {
 // True when `image`, read as a ZX80 program's (from 16384), has its areas
 // out of order while as a ZX81 program's (from 16393) they lie in order.
 bool LooksLikeZx81(std::span<const std::uint8_t> image) {
-  auto word = [&](std::size_t offset) {
-    return offset + 1 < image.size() ? unsigned{image[offset]} | unsigned{image[offset + 1]} << 8
-                                     : 0u;
-  };
+  auto word = [&](std::size_t offset) { return unsigned{zx::WordLowFirst(image, offset)}; };
   if (image.size() < 116)
     return false;
   const unsigned vars80 = word(8);
